@@ -1,0 +1,330 @@
+#include "app/store/Database.h"
+
+#include "common/DateText.h"
+
+#include <QFileInfo>
+#include <sqlcipher/sqlite3.h>
+
+namespace holdfolio {
+namespace {
+
+QString engineText(sqlite3* db, int rc) {
+    const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return QString::fromUtf8(msg ? msg : sqlite3_errstr(rc));
+}
+
+} // namespace
+
+// ---- Statement ----
+
+Statement::Statement(Database& db, const QString& sql) : db_(&db), sql_(sql) {
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(db.db_, text.constData(), int(text.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK)
+        db.raise(rc);
+}
+
+Statement::~Statement() {
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), sql_(std::move(other.sql_)), started_(other.started_),
+      columns_(std::move(other.columns_)) {
+    other.stmt_ = nullptr;
+}
+
+Statement& Statement::bind(int position, const QVariant& value) {
+    int rc = SQLITE_OK;
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(stmt_, position);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt_, position, value.toDouble());
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(stmt_, position, value.toLongLong());
+            break;
+        case QMetaType::QDateTime: {
+            const QByteArray t = toStoredDate(value.toDateTime()).toUtf8();
+            rc = sqlite3_bind_text(stmt_, position, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDate: {
+            const QByteArray t = toStoredDate(value.toDate()).toUtf8();
+            rc = sqlite3_bind_text(stmt_, position, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = value.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt_, position, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        db_->raise(rc, sql_);
+    return *this;
+}
+
+Statement& Statement::bindAll(std::initializer_list<QVariant> values) {
+    int i = 1;
+    for (const QVariant& v : values)
+        bind(i++, v);
+    return *this;
+}
+
+int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+bool Statement::next() {
+    if (!started_) {
+        db_->countStatement();
+        started_ = true;
+    }
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(stmt_);
+    started_ = false;
+    db_->raise(rc);
+}
+
+int Statement::run() {
+    while (next()) {
+    }
+    return sqlite3_changes(db_->db_);
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    started_ = false;
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString Statement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
+
+void Statement::ensureColumnNames() const {
+    if (!columns_.isEmpty())
+        return;
+    const int n = columnCount();
+    for (int i = n - 1; i >= 0; --i) // first of equal names wins
+        columns_.insert(columnName(i).toUpper(), i);
+}
+
+int Statement::columnIndex(QStringView name) const {
+    ensureColumnNames();
+    return columns_.value(name.toString().toUpper(), -1);
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+QVariant Statement::value(int column) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt_, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt_, column);
+    default:
+        return text(column);
+    }
+}
+
+QString Statement::text(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!p)
+        return {};
+    return QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column));
+}
+
+double Statement::number(int column) const { return sqlite3_column_double(stmt_, column); }
+
+std::optional<double> Statement::numberOrNull(int column) const {
+    if (isNull(column))
+        return std::nullopt;
+    return sqlite3_column_double(stmt_, column);
+}
+
+// ---- Database ----
+
+Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+
+Database::~Database() {
+    cache_.clear(); // statements first: the connection closes only when none is left
+    sqlite3_close_v2(db_);
+}
+
+void Database::raise(int rc, const QString& context) const {
+    Q_UNUSED(context);
+    const int primary = rc & 0xff;
+    StoreError::Kind kind = StoreError::Kind::Engine;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        kind = StoreError::Kind::InUse;
+    else if (primary == SQLITE_NOTADB)
+        kind = StoreError::Kind::NotADatabase;
+    throw StoreError(kind, engineText(db_, rc));
+}
+
+void Database::countStatement() {
+    if (failCountdown_ > 0 && --failCountdown_ == 0)
+        throw StoreError(StoreError::Kind::Injected, QStringLiteral("injected failure"));
+}
+
+std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, const QString& key) {
+    const bool exists = QFileInfo::exists(path);
+    if (mode == OpenMode::Existing && !exists)
+        throw StoreError(StoreError::Kind::Missing,
+                         QStringLiteral("The account database %1 does not exist").arg(path));
+    if (mode == OpenMode::Create && exists)
+        throw StoreError(StoreError::Kind::Engine,
+                         QStringLiteral("The file %1 exists already").arg(path));
+
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (mode != OpenMode::Existing)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* raw = nullptr;
+    const QByteArray file = path.toUtf8();
+    int rc = sqlite3_open_v2(file.constData(), &raw, flags, nullptr);
+    std::unique_ptr<Database> db(new Database(raw, path));
+    if (rc != SQLITE_OK)
+        db->raise(rc);
+    sqlite3_extended_result_codes(raw, 1);
+    if (!key.isEmpty()) {
+        const QByteArray k = key.toUtf8();
+        rc = sqlite3_key(raw, k.constData(), int(k.size()));
+        if (rc != SQLITE_OK)
+            db->raise(rc);
+    }
+
+    // Reading the schema is the first touch of the file: a wrong key or a file that is no
+    // database fails here, before anything could be written to it.
+    bool hasInvest = false;
+    try {
+        Statement s(*db, QStringLiteral(
+                             "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                             "lower(name)='invest'"));
+        hasInvest = s.next() && s.number(0) > 0;
+    } catch (const StoreError& e) {
+        if (e.kind() == StoreError::Kind::InUse)
+            throw StoreError(StoreError::Kind::InUse,
+                             QStringLiteral("The account is in use by another program"));
+        throw StoreError(StoreError::Kind::NotADatabase,
+                         QStringLiteral("%1 is not an account database or needs a password (%2)")
+                             .arg(QFileInfo(path).fileName(), e.text()));
+    }
+    if (mode == OpenMode::Existing && !hasInvest)
+        throw StoreError(StoreError::Kind::NotADatabase,
+                         QStringLiteral("%1 is not an account database")
+                             .arg(QFileInfo(path).fileName()));
+
+    db->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    db->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // Take the write lock now and keep it until close: a second program is refused at open.
+    try {
+        db->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        db->exec(QStringLiteral("COMMIT"));
+    } catch (const StoreError& e) {
+        if (e.kind() == StoreError::Kind::InUse)
+            throw StoreError(StoreError::Kind::InUse,
+                             QStringLiteral("The account is in use by another program"));
+        throw;
+    }
+    if (mode == OpenMode::Existing || exists)
+        db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    return db;
+}
+
+void Database::exec(const QString& sql) {
+    countStatement();
+    const QByteArray text = sql.toUtf8();
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, text.constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        QString msg = err ? QString::fromUtf8(err) : engineText(db_, rc);
+        sqlite3_free(err);
+        const int primary = rc & 0xff;
+        throw StoreError(primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+                             ? StoreError::Kind::InUse
+                             : primary == SQLITE_NOTADB ? StoreError::Kind::NotADatabase
+                                                        : StoreError::Kind::Engine,
+                         msg);
+    }
+}
+
+Statement& Database::cached(const QString& sql) {
+    const std::string k = sql.toStdString();
+    auto it = cache_.find(k);
+    if (it == cache_.end())
+        it = cache_.emplace(k, std::make_unique<Statement>(*this, sql)).first;
+    it->second->reset();
+    return *it->second;
+}
+
+qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+
+bool Database::hasTable(const QString& name) {
+    Statement& s = cached(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"));
+    s.bind(1, name);
+    return s.next();
+}
+
+bool Database::hasColumn(const QString& table, const QString& column) {
+    if (!hasTable(table))
+        return false;
+    // Table names come from the schema module, never from outside input.
+    Statement s = prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+    while (s.next())
+        if (s.text(1).compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString Database::engineVersion() { return QString::fromLatin1(sqlite3_libversion()); }
+
+// ---- Transaction ----
+
+Transaction::Transaction(Database& db) : db_(db) {
+    name_ = QStringLiteral("sp%1").arg(++db_.savepointDepth_);
+    try {
+        db_.exec(QStringLiteral("SAVEPOINT ") + name_);
+    } catch (...) {
+        --db_.savepointDepth_;
+        throw;
+    }
+}
+
+Transaction::~Transaction() {
+    if (!done_) {
+        // Undo everything since the savepoint; errors here have nowhere to go.
+        const QByteArray sql = QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(name_).toUtf8();
+        sqlite3_exec(db_.db_, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    --db_.savepointDepth_;
+}
+
+void Transaction::commit() {
+    const QByteArray sql = QStringLiteral("RELEASE %1").arg(name_).toUtf8();
+    int rc = sqlite3_exec(db_.db_, sql.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        db_.raise(rc);
+    done_ = true;
+}
+
+} // namespace holdfolio

@@ -1,0 +1,133 @@
+// A thin RAII layer over the account database engine (SQLCipher).
+//
+// One Database is one exclusive connection to one file: a second process that opens the same
+// file gets StoreError::Kind::InUse. Statements take positional parameters (1-based) and every
+// failure is raised as StoreError carrying the engine's text. Transactions nest (savepoints).
+#pragma once
+
+#include "app/store/StoreError.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace holdfolio {
+
+class Database;
+
+// A prepared statement. Values bind by position; numbers as doubles or integers, text as text,
+// QDate/QDateTime as stored date text, an invalid QVariant as NULL.
+class Statement {
+public:
+    Statement(Database& db, const QString& sql);
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int position, const QVariant& value);
+    Statement& bindAll(std::initializer_list<QVariant> values);
+    int parameterCount() const;
+
+    // Steps once; true while a row is current.
+    bool next();
+    // Steps to the end (a statement that returns no rows); returns the rows it changed.
+    int run();
+    // Ready to run again with new bindings.
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // Index of a column by name, ignoring case; -1 when absent.
+    int columnIndex(QStringView name) const;
+
+    bool isNull(int column) const;
+    QVariant value(int column) const;
+    QString text(int column) const;
+    double number(int column) const; // NULL reads as 0
+    std::optional<double> numberOrNull(int column) const;
+
+    const QString& sql() const { return sql_; }
+
+private:
+    void ensureColumnNames() const;
+
+    Database* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString sql_;
+    bool started_ = false;
+    mutable QHash<QString, int> columns_;
+};
+
+class Database {
+public:
+    enum class OpenMode {
+        Existing, // the file must exist and hold an account database
+        Create,   // a new, empty file; fails when the file exists
+        Any,      // opens what is there or creates it, without checking its tables
+    };
+
+    // Opens path exclusively. key empty = no encryption key.
+    static std::unique_ptr<Database> open(const QString& path, OpenMode mode,
+                                          const QString& key = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& path() const { return path_; }
+
+    // Runs one or more statements that return no rows.
+    void exec(const QString& sql);
+    Statement prepare(const QString& sql) { return Statement(*this, sql); }
+    // A prepared statement kept for the life of the connection, reset and unbound for reuse.
+    Statement& cached(const QString& sql);
+
+    qint64 lastInsertRowId() const;
+    bool hasTable(const QString& name);
+    bool hasColumn(const QString& table, const QString& column);
+    // The engine's version text.
+    static QString engineVersion();
+
+    // Test hook: the n-th statement run from now (1 = the next) fails with Kind::Injected.
+    void failAtStatement(int n) { failCountdown_ = n; }
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    friend class Statement;
+    friend class Transaction;
+    Database(sqlite3* db, QString path);
+    [[noreturn]] void raise(int rc, const QString& context = {}) const;
+    void countStatement();
+
+    sqlite3* db_;
+    QString path_;
+    int failCountdown_ = 0;
+    int savepointDepth_ = 0;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
+};
+
+// All or nothing: rolls back on destruction unless committed. Nests inside another.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& db_;
+    QString name_;
+    bool done_ = false;
+};
+
+} // namespace holdfolio
