@@ -153,9 +153,10 @@ bool convertAccount(Database& db) {
     Transaction tx(db);
     // The earlier layout lacks SYMBOL and REC_TIME_TEMP; rebuilding the table keeps the
     // columns in their defined order and every row (ROWID included).
+    const QStringList present = db.columns(QStringLiteral("invest"));
     QStringList common;
     for (const Column& c : schema::invest.columns)
-        if (db.hasColumn(QStringLiteral("invest"), QLatin1StringView(c.name)))
+        if (present.contains(QLatin1StringView(c.name), Qt::CaseInsensitive))
             common << QLatin1StringView(c.name);
     db.exec(QStringLiteral("ALTER TABLE invest RENAME TO invest_old"));
     db.exec(schema::invest.createSql());
@@ -163,8 +164,9 @@ bool convertAccount(Database& db) {
                 .arg(common.join(u", ")));
     db.exec(QStringLiteral("DROP TABLE invest_old"));
     schema::createIndexes(db);
+    const QStringList fifo = db.columns(QStringLiteral("FIFO"));
     for (const char* c : {"WASHBASIS", "WASHGL", "WASHPERCENT"})
-        if (!db.hasColumn(QStringLiteral("FIFO"), QLatin1StringView(c)))
+        if (!fifo.contains(QLatin1StringView(c), Qt::CaseInsensitive))
             db.exec(QStringLiteral("ALTER TABLE FIFO ADD COLUMN %1 Numeric").arg(QLatin1StringView(c)));
     copySymbolsToTransactions(db);
     tx.commit();

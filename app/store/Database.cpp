@@ -282,18 +282,24 @@ bool Database::hasTable(const QString& name) {
     Statement& s = cached(QStringLiteral(
         "SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"));
     s.bind(1, name);
-    return s.next();
+    const bool found = s.next();
+    s.reset(); // an unfinished read would block DROP TABLE on this connection
+    return found;
 }
 
 bool Database::hasColumn(const QString& table, const QString& column) {
+    return columns(table).contains(column, Qt::CaseInsensitive);
+}
+
+QStringList Database::columns(const QString& table) {
+    QStringList out;
     if (!hasTable(table))
-        return false;
+        return out;
     // Table names come from the schema module, never from outside input.
     Statement s = prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
     while (s.next())
-        if (s.text(1).compare(column, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+        out << s.text(1);
+    return out;
 }
 
 QString Database::engineVersion() { return QString::fromLatin1(sqlite3_libversion()); }

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <initializer_list>
 #include <memory>
@@ -88,11 +89,15 @@ public:
     void exec(const QString& sql);
     Statement prepare(const QString& sql) { return Statement(*this, sql); }
     // A prepared statement kept for the life of the connection, reset and unbound for reuse.
+    // A caller that stops reading before the end resets it: an unfinished read blocks
+    // DROP TABLE on this connection.
     Statement& cached(const QString& sql);
 
     qint64 lastInsertRowId() const;
     bool hasTable(const QString& name);
     bool hasColumn(const QString& table, const QString& column);
+    // The table's column names in definition order; empty when there is no such table.
+    QStringList columns(const QString& table);
     // The engine's version text.
     static QString engineVersion();
 

@@ -1,0 +1,103 @@
+#include "cli/Cli.h"
+
+#include "app/store/Accounts.h"
+#include "app/store/Schema.h"
+#include "common/Paths.h"
+
+#include <QFile>
+#include <QStringList>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace holdfolio::cli {
+namespace {
+
+QString readPasswordFromTerminal() {
+    if (!isatty(STDIN_FILENO))
+        return {};
+    std::fputs("Password: ", stderr);
+    std::fflush(stderr);
+    termios old{};
+    tcgetattr(STDIN_FILENO, &old);
+    termios quiet = old;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    char buf[512] = {};
+    const bool got = std::fgets(buf, sizeof buf, stdin) != nullptr;
+    tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    std::fputs("\n", stderr);
+    if (!got)
+        return {};
+    return QString::fromLocal8Bit(buf).trimmed();
+}
+
+QString csvField(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double)
+        return QString::asprintf("%.15g", v.toDouble());
+    if (v.typeId() == QMetaType::LongLong)
+        return QString::number(v.toLongLong());
+    QString t = v.toString();
+    if (t.contains(u',') || t.contains(u'"') || t.contains(u'\n') || t.contains(u'\r')) {
+        t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return u'"' + t + u'"';
+    }
+    return t;
+}
+
+} // namespace
+
+std::unique_ptr<Database> openAccount(const Context& ctx, const QString& name) {
+    const auto folder = accountFolder(accountsRoot(ctx.home), name);
+    if (!folder || !isAccountFolder(*folder))
+        throw StoreError(StoreError::Kind::Missing, QStringLiteral("No account named %1").arg(name));
+    std::unique_ptr<Database> db;
+    try {
+        db = connectAccount(*folder);
+    } catch (const StoreError& e) {
+        if (e.kind() != StoreError::Kind::NotADatabase)
+            throw;
+        // An encrypted account: the password comes from the environment or the terminal.
+        QString key = qEnvironmentVariable("HOLDFOLIO_PASSWORD");
+        if (key.isEmpty())
+            key = readPasswordFromTerminal();
+        if (key.isEmpty())
+            throw;
+        db = connectAccount(*folder, key);
+    }
+    // Accounts of the earlier layout are brought up to date on every open, as the window does.
+    convertAccount(*db);
+    return db;
+}
+
+void dumpTable(Database& db, const QString& tableName, QTextStream& out) {
+    const Table* table = schema::findTable(tableName);
+    if (!table)
+        throw StoreError(QStringLiteral("no such table: %1").arg(tableName));
+    if (!db.hasTable(QLatin1StringView(table->name)))
+        throw StoreError(QStringLiteral("no such table: %1").arg(QLatin1StringView(table->name)));
+    // Columns an older file lacks print as empty fields, so the header is always the same.
+    QStringList select{QStringLiteral("ROWID")};
+    QStringList header{QStringLiteral("ROWID")};
+    for (const Column& c : table->columns) {
+        const QString name = QLatin1StringView(c.name);
+        header << name;
+        select << (db.hasColumn(QLatin1StringView(table->name), name) ? name
+                                                                       : QStringLiteral("NULL"));
+    }
+    out << header.join(u',') << '\n';
+    Statement s = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY ROWID")
+                                 .arg(select.join(u", "), QLatin1StringView(table->name)));
+    const int n = s.columnCount();
+    QStringList fields;
+    while (s.next()) {
+        fields.clear();
+        for (int i = 0; i < n; ++i)
+            fields << csvField(s.value(i));
+        out << fields.join(u',') << '\n';
+    }
+}
+
+} // namespace holdfolio::cli

@@ -1,0 +1,73 @@
+#include "common/DateText.h"
+#include "common/FormatFloat.h"
+
+#include <QtTest>
+
+using namespace holdfolio;
+
+class TestCommon : public QObject {
+    Q_OBJECT
+private slots:
+    void formatFloat_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        const QString money = QStringLiteral("$#,##0.00;(#,##0.00)");
+        QTest::newRow("money") << money << 1234.5 << "$1,234.50";
+        QTest::newRow("money negative") << money << -1234.5 << "(1,234.50)";
+        QTest::newRow("millions") << money << 1234567.891 << "$1,234,567.89";
+        QTest::newRow("half up on decimal form") << money << 1.005 << "$1.01";
+        QTest::newRow("half away from zero") << money << -2.675 << "(2.68)";
+        QTest::newRow("tiny negative is zero") << money << -0.001 << "$0.00";
+        QTest::newRow("zero") << money << 0.0 << "$0.00";
+        QTest::newRow("below one") << money << 0.5 << "$0.50";
+        QTest::newRow("carry into new digit") << money << 999.995 << "$1,000.00";
+        QTest::newRow("plain") << "#,##0.00" << 10.2299 << "10.23";
+        QTest::newRow("optional decimals") << "#,##0.####" << 10.2299 << "10.2299";
+        QTest::newRow("optional decimals trimmed") << "#,##0.####" << 10.5 << "10.5";
+        QTest::newRow("integer") << "#,##0" << 2.5 << "3";
+        QTest::newRow("no grouping") << "0.00" << 12345.678 << "12345.68";
+        QTest::newRow("single section negative") << "0.00" << -3.14159 << "-3.14";
+        QTest::newRow("percent literal") << "0.00%" << 20.1666 << "20.17%";
+        QTest::newRow("three sections zero") << "0.00;(0.00);\"nil\"" << 0.0 << "nil";
+        QTest::newRow("large") << "0.00" << 123456789012.345 << "123456789012.35";
+    }
+    void formatFloat() {
+        QFETCH(QString, pattern);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QCOMPARE(holdfolio::formatFloat(pattern, value), shown);
+    }
+
+    void parseShownAmount_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("money") << "$1,234.50" << 1234.5 << true;
+        QTest::newRow("parentheses") << "(1,234.50)" << -1234.5 << true;
+        QTest::newRow("minus") << "-3.14" << -3.14 << true;
+        QTest::newRow("blank") << "  " << 0.0 << false;
+        QTest::newRow("letters") << "12abc" << 0.0 << false;
+    }
+    void parseShownAmount() {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(bool, valid);
+        const auto got = holdfolio::parseShownAmount(text);
+        QCOMPARE(got.has_value(), valid);
+        if (valid)
+            QCOMPARE(*got, value);
+    }
+
+    void storedDatesSortAndRoundTrip() {
+        const QDateTime t(QDate(2024, 2, 29), QTime(9, 5, 7));
+        QCOMPARE(toStoredDate(t), QStringLiteral("2024-02-29 09:05:07"));
+        QCOMPARE(*fromStoredDate(toStoredDate(t)), t);
+        QCOMPARE(fromStoredDate(QStringLiteral("2024-03-01"))->date(), QDate(2024, 3, 1));
+        QVERIFY(!fromStoredDate(QStringLiteral("not a date")));
+        QVERIFY(toStoredDate(QDate(2023, 12, 31)) < toStoredDate(t));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommon)
+#include "test_common.moc"

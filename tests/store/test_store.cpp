@@ -1,0 +1,431 @@
+#include "app/store/Accounts.h"
+#include "app/store/Database.h"
+#include "app/store/Rows.h"
+#include "app/store/Schema.h"
+#include "common/Paths.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace holdfolio;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+int countRows(Database& db, const QString& table) {
+    Statement s = db.prepare(QStringLiteral("SELECT count(*) FROM ") + table);
+    s.next();
+    return int(s.number(0));
+}
+
+QStringList columnsOf(Database& db, const QString& table) {
+    QStringList out;
+    Statement s = db.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (s.next())
+        out << s.text(1);
+    return out;
+}
+
+QStringList schemaColumns(const Table& t) {
+    QStringList out;
+    for (const Column& c : t.columns)
+        out << QLatin1StringView(c.name);
+    return out;
+}
+
+// An account file of the earlier layout: invest without SYMBOL and REC_TIME_TEMP, FIFO without
+// the wash-sale columns; a few transactions and a holdings row with a symbol.
+void buildOldLayout(const QString& folder) {
+    QDir().mkpath(folder);
+    auto db = Database::open(folder + QStringLiteral("/holdfolio.mdb"), Database::OpenMode::Create);
+    const auto createWithout = [&](const Table& t, const QStringList& skip) {
+        QStringList defs;
+        const QString full = t.createSql();
+        const QString inner = full.mid(full.indexOf(u'(') + 1).chopped(1);
+        for (const QString& def : inner.split(QStringLiteral(", ")))
+            if (!skip.contains(def.section(u' ', 0, 0)))
+                defs << def;
+        db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1StringView(t.name), defs.join(u", ")));
+    };
+    createWithout(schema::invest, {QStringLiteral("SYMBOL"), QStringLiteral("REC_TIME_TEMP")});
+    createWithout(schema::info, {});
+    createWithout(schema::UpdateV, {});
+    createWithout(schema::HotWatch, {});
+    createWithout(schema::BFirm, {});
+    createWithout(schema::FIFO, {QStringLiteral("WASHBASIS"), QStringLiteral("WASHGL"),
+                                 QStringLiteral("WASHPERCENT")});
+    createWithout(schema::adjust, {});
+    db->exec(QStringLiteral("CREATE UNIQUE INDEX xsecurity ON INFO (Security)"));
+    db->exec(QStringLiteral(
+        "INSERT INTO invest (CATAGORY, ACC_TYPE, ACC_METHOD, CASH_BAL, CURR_VALUE, DBVERSION) "
+        "VALUES ('Info', 'Personal', 'FIFO ', 500, 500, '1.00')"));
+    db->exec(QStringLiteral(
+        "INSERT INTO invest (SECURITY, XDATE, SHARES, SHARES_SQL, PRICE, CATAGORY, NET, NETD, "
+        "REC_TIME, L_S) VALUES ('Acme Corp', '2020-01-02 00:00:00', 10, 10, 5, 'Buy', 50, 50, "
+        "'2020-01-02 10:11:12', 'L')"));
+    db->exec(QStringLiteral(
+        "INSERT INTO invest (SECURITY, XDATE, SHARES, SHARES_SQL, PRICE, CATAGORY, NET, NETD, "
+        "REC_TIME, L_S) VALUES ('Acme Corp', '2020-03-02 00:00:00', 4, -4, 6, 'Sell', 24, -20, "
+        "'2020-03-02 08:00:00', 'L')"));
+    db->exec(QStringLiteral(
+        "INSERT INTO UpdateV (SECURITY, SYMBOL, L_S, TOTSHARES) VALUES ('Acme Corp', 'ACME', 'L', 6)"));
+}
+
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir home_;
+    QString root() const { return accountsRoot(home_.path()); }
+
+private slots:
+    void textIsCutToColumnWidth() {
+        auto db = Database::open(home_.filePath(QStringLiteral("cut.mdb")), Database::OpenMode::Create);
+        schema::createSchema(*db);
+        const qint64 id = insertRow(*db, schema::invest,
+                                    {{QStringLiteral("CATAGORY"), QStringLiteral("Margin Interest")},
+                                     {QStringLiteral("TAXSTATUS"), QStringLiteral("Short Term Tax Exempt")}});
+        updateRow(*db, schema::invest, id, {{QStringLiteral("L_S"), QStringLiteral("Long")}});
+        Statement s = db->prepare(QStringLiteral("SELECT CATAGORY, TAXSTATUS, L_S FROM invest"));
+        QVERIFY(s.next());
+        QCOMPARE(s.text(0), QStringLiteral("Margin Int"));
+        QCOMPARE(s.text(1), QStringLiteral("Short Term Tax Exemp"));
+        QCOMPARE(s.text(2), QStringLiteral("L"));
+        QCOMPARE(columnsOf(*db, QStringLiteral("invest")), schemaColumns(schema::invest));
+        QCOMPARE(columnsOf(*db, QStringLiteral("UpdateV")), schemaColumns(schema::UpdateV));
+    }
+
+    void securityCardsAreUniqueFirmsAreNot() {
+        auto db = Database::open(home_.filePath(QStringLiteral("uniq.mdb")), Database::OpenMode::Create);
+        schema::createSchema(*db);
+        insertRow(*db, schema::info, {{QStringLiteral("SECURITY"), QStringLiteral("Acme")}});
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+            insertRow(*db, schema::info, {{QStringLiteral("SECURITY"), QStringLiteral("Acme")}}));
+        insertRow(*db, schema::BFirm, {{QStringLiteral("FIRM"), QStringLiteral("Broker")}});
+        insertRow(*db, schema::BFirm, {{QStringLiteral("FIRM"), QStringLiteral("Broker")}});
+        QCOMPARE(countRows(*db, QStringLiteral("BFirm")), 2);
+        // An empty sum is NULL; readers take it as 0.
+        Statement s = db->prepare(QStringLiteral("SELECT SUM(NETD) FROM invest"));
+        QVERIFY(s.next());
+        QVERIFY(s.isNull(0));
+        QCOMPARE(s.number(0), 0.0);
+    }
+
+    void transactionIsAllOrNothing() {
+        auto db = Database::open(home_.filePath(QStringLiteral("tx.mdb")), Database::OpenMode::Create);
+        schema::createSchema(*db);
+        for (int failAt = 1; failAt <= 3; ++failAt) {
+            db->failAtStatement(failAt);
+            try {
+                Transaction outer(*db);
+                insertRow(*db, schema::BFirm, {{QStringLiteral("FIRM"), QStringLiteral("A")}});
+                {
+                    Transaction inner(*db);
+                    insertRow(*db, schema::BFirm, {{QStringLiteral("FIRM"), QStringLiteral("B")}});
+                    inner.commit();
+                }
+                outer.commit();
+                QFAIL("the injected failure did not fire");
+            } catch (const StoreError& e) {
+                QCOMPARE(e.kind(), StoreError::Kind::Injected);
+            }
+            QCOMPARE(countRows(*db, QStringLiteral("BFirm")), 0);
+        }
+    }
+
+    void createAccount_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("balance");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("no opening cash") << "Zero" << 0.0 << 1;
+        QTest::newRow("opening deposit") << "Funded" << 1000.0 << 2;
+        QTest::newRow("negative start") << "Margin" << -50.0 << 1;
+        QTest::newRow("35 characters") << QString(35, u'x') << 1.0 << 2;
+    }
+    void createAccount() {
+        QFETCH(QString, name);
+        QFETCH(double, balance);
+        QFETCH(int, rows);
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const QString path = holdfolio::createAccount(root(), {name, QStringLiteral("IRA "),
+                                                               QStringLiteral("Average Cost"), balance});
+        QVERIFY(listAccounts(root()).contains(name));
+        auto db = connectAccount(path);
+        QCOMPARE(countRows(*db, QStringLiteral("invest")), rows);
+        const AccountFacts f = readAccountFacts(*db);
+        QCOMPARE(f.type, QStringLiteral("IRA "));
+        QCOMPARE(f.method, QStringLiteral("Average Cost"));
+        QCOMPARE(f.cashBalance, balance);
+        QCOMPARE(f.currentValue, balance);
+        QCOMPARE(f.version, QStringLiteral("1.01"));
+        if (rows == 2) {
+            Statement s = db->prepare(QStringLiteral(
+                "SELECT SECURITY, NET, NETD, XDATE, REC_TIME, SHARES_SQL FROM invest WHERE CATAGORY='Deposit'"));
+            QVERIFY(s.next());
+            QCOMPARE(s.text(0), QStringLiteral("Cash Trans"));
+            QCOMPARE(s.number(1), balance);
+            QCOMPARE(s.number(2), balance);
+            const QDateTime at = QDateTime::fromString(s.text(3), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            QVERIFY(at >= before && at <= QDateTime::currentDateTime());
+            QVERIFY(s.isNull(4));
+            QVERIFY(s.isNull(5));
+        }
+    }
+
+    void createAccountRefusesBadNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << "";
+        QTest::newRow("separator") << "a/b";
+        QTest::newRow("backslash") << "a\\b";
+        QTest::newRow("dot") << ".";
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("leaves root") << "../Escaped";
+        QTest::newRow("too long") << QString(36, u'y');
+        QTest::newRow("exists") << "Taken";
+    }
+    void createAccountRefusesBadNames() {
+        QFETCH(QString, name);
+        QDir().mkpath(root() + QStringLiteral("/Taken"));
+        const QStringList outside = QDir(home_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        try {
+            holdfolio::createAccount(root(), {name});
+            QFAIL("created an account with a bad name");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.text(), QLatin1StringView(kMsgCouldNotCreate));
+        }
+        QCOMPARE(QDir(home_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outside);
+        QVERIFY(!QFileInfo::exists(root() + QStringLiteral("/Taken/holdfolio.mdb")));
+    }
+
+    void openRefusesFilesThatAreNoAccount_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray random(8192, 0);
+        for (char& c : random)
+            c = char(QRandomGenerator::global()->bounded(256));
+        QTest::newRow("random bytes") << random;
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("plain text") << QByteArray("Dear diary,\nbought shares today.\n");
+    }
+    void openRefusesFilesThatAreNoAccount() {
+        QFETCH(QByteArray, bytes);
+        const QString folder = root() + QStringLiteral("/Junk");
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/holdfolio.mdb");
+        writeFile(file, bytes);
+        try {
+            connectAccount(folder);
+            QFAIL("opened a file that is no account");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.kind(), StoreError::Kind::NotADatabase);
+            QVERIFY(!e.text().isEmpty());
+        }
+        QCOMPARE(readAll(file), bytes);
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-journal")));
+    }
+
+    void encryptedAccountNeedsItsKey() {
+        const QString file = home_.filePath(QStringLiteral("locked.mdb"));
+        {
+            auto db = Database::open(file, Database::OpenMode::Create, QStringLiteral("s3cret"));
+            schema::createSchema(*db);
+        }
+        QVERIFY(!readAll(file).contains("CREATE TABLE"));
+        QVERIFY_THROWS_EXCEPTION(StoreError, Database::open(file, Database::OpenMode::Existing));
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 Database::open(file, Database::OpenMode::Existing, QStringLiteral("wrong")));
+        auto db = Database::open(file, Database::OpenMode::Existing, QStringLiteral("s3cret"));
+        QVERIFY(db->hasTable(QStringLiteral("invest")));
+    }
+
+    void secondOpenIsRefusedFirstKeepsWorking() {
+        const QString path = holdfolio::createAccount(root(), {QStringLiteral("Busy"), QStringLiteral("Personal"),
+                                                               QStringLiteral("FIFO "), 10});
+        auto first = connectAccount(path);
+        try {
+            connectAccount(path);
+            QFAIL("a second connection opened the account");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.kind(), StoreError::Kind::InUse);
+        }
+        // Another program gets a clear error too.
+        QProcess cli;
+        cli.start(QStringLiteral(HOLDFOLIO_CLI_PATH),
+                  {QStringLiteral("--home"), home_.path(), QStringLiteral("info"), QStringLiteral("Busy")});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 3);
+        QVERIFY(cli.readAllStandardError().contains("in use"));
+        insertRow(*first, schema::BFirm, {{QStringLiteral("FIRM"), QStringLiteral("Still here")}});
+        QCOMPARE(countRows(*first, QStringLiteral("BFirm")), 1);
+        first.reset();
+        auto again = connectAccount(path);
+        QCOMPARE(countRows(*again, QStringLiteral("BFirm")), 1);
+    }
+
+    void conversionBringsOldLayoutUpToDate() {
+        const QString folder = root() + QStringLiteral("/Old");
+        buildOldLayout(folder);
+        auto db = connectAccount(folder);
+        QVERIFY(convertAccount(*db));
+        QCOMPARE(columnsOf(*db, QStringLiteral("invest")), schemaColumns(schema::invest));
+        QCOMPARE(columnsOf(*db, QStringLiteral("FIFO")), schemaColumns(schema::FIFO));
+        Statement s = db->prepare(QStringLiteral(
+            "SELECT ROWID, SYMBOL, REC_TIME, NETD FROM invest WHERE SECURITY='Acme Corp' ORDER BY ROWID"));
+        QVERIFY(s.next());
+        QCOMPARE(s.number(0), 2.0);
+        QCOMPARE(s.text(1), QStringLiteral("ACME"));
+        QCOMPARE(s.text(2), QStringLiteral("2020-01-02 10:11:12"));
+        QVERIFY(s.next());
+        QCOMPARE(s.text(2), QStringLiteral("2020-03-02 08:00:00"));
+        QCOMPARE(s.number(3), -20.0);
+        QCOMPARE(countRows(*db, QStringLiteral("invest")), 3);
+        QVERIFY(!convertAccount(*db)); // a current file is left alone
+    }
+
+    // Every statement of the conversion in turn fails: the file stays in the old layout, whole.
+    void conversionIsAllOrNothing() {
+        const QString folder = root() + QStringLiteral("/OldFail");
+        buildOldLayout(folder);
+        const QString file = folder + QStringLiteral("/holdfolio.mdb");
+        int failAt = 1;
+        for (;; ++failAt) {
+            auto db = connectAccount(folder);
+            db->failAtStatement(failAt);
+            bool converted = false;
+            try {
+                converted = convertAccount(*db);
+            } catch (const StoreError& e) {
+                QCOMPARE(e.kind(), StoreError::Kind::Injected);
+            }
+            if (converted)
+                break;
+            QVERIFY(!db->hasColumn(QStringLiteral("invest"), QStringLiteral("SYMBOL")));
+            QVERIFY(!db->hasColumn(QStringLiteral("FIFO"), QStringLiteral("WASHGL")));
+            QCOMPARE(countRows(*db, QStringLiteral("invest")), 3);
+            QVERIFY(failAt < 50);
+        }
+        QVERIFY(failAt > 5);
+    }
+
+    void convertAccountsCommandKeepsTheVersionRecord_data() {
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<bool>("converts");
+        QTest::newRow("no record") << QString() << true;
+        QTest::newRow("older") << "0.99" << true;
+        QTest::newRow("same") << "1.01" << false;
+        QTest::newRow("text compare says higher") << "1.1" << false;
+    }
+    void convertAccountsCommandKeepsTheVersionRecord() {
+        QFETCH(QString, recorded);
+        QFETCH(bool, converts);
+        const QString folder = root() + QStringLiteral("/Cmd") + QString::number(QTest::currentDataTag()[0]);
+        QDir(folder).removeRecursively();
+        buildOldLayout(folder);
+        const QString ini = home_.filePath(QStringLiteral("holdfolio.Ini"));
+        QFile::remove(ini);
+        if (!recorded.isEmpty())
+            writeFile(ini, "[dbVersion]\nver=" + recorded.toLatin1() + "\n");
+        auto db = connectAccount(folder);
+        const QString msg = convertAccountsCommand(ini, db.get());
+        if (converts) {
+            QCOMPARE(msg, QLatin1StringView(kMsgConversionDone));
+            QVERIFY(db->hasColumn(QStringLiteral("invest"), QStringLiteral("SYMBOL")));
+            QCOMPARE(convertAccountsCommand(ini, db.get()),
+                     QStringLiteral("The current database version 1.01 is up to date"));
+        } else {
+            QCOMPARE(msg, QStringLiteral("The current database version ") + recorded +
+                              QStringLiteral(" is up to date"));
+            QVERIFY(!db->hasColumn(QStringLiteral("invest"), QStringLiteral("SYMBOL")));
+        }
+    }
+
+    void compactionKeepsThePreviousFile() {
+        const QString path = holdfolio::createAccount(root(), {QStringLiteral("Compact"), QStringLiteral("Personal"),
+                                                               QStringLiteral("FIFO "), 25});
+        const QString temp = path + QStringLiteral("/temp.mdb");
+        writeFile(temp, "stale copy");
+        auto db = connectAccount(path);
+        for (int i = 0; i < 200; ++i)
+            insertRow(*db, schema::BFirm, {{QStringLiteral("FIRM"), QString::number(i)}});
+        db->exec(QStringLiteral("DELETE FROM BFirm"));
+        QVERIFY(closeAccountDatabase(std::move(db)));
+        QVERIFY(readAll(temp) != "stale copy");
+        auto reopened = connectAccount(path);
+        QCOMPARE(readAccountFacts(*reopened).cashBalance, 25.0);
+        QCOMPARE(countRows(*reopened, QStringLiteral("invest")), 2);
+    }
+
+    void deleteKeepsFoldersWithOtherFiles() {
+        const QString path = holdfolio::createAccount(root(), {QStringLiteral("Gone"), QStringLiteral("Personal"),
+                                                               QStringLiteral("FIFO "), 0});
+        writeFile(path + QStringLiteral("/quotes.txt"), "x");
+        writeFile(path + QStringLiteral("/temp.mdb"), "x");
+        writeFile(path + QStringLiteral("/letter.doc"), "mine");
+        writeFile(home_.filePath(QStringLiteral("Gone_holdfol.mdb")), "x");
+        QCOMPARE(deleteAccountQuestion(path), QStringLiteral("Delete Account ") + path + u'?');
+        deleteAccount(path, home_.path());
+        QCOMPARE(QDir(path).entryList(QDir::Files), QStringList{QStringLiteral("letter.doc")});
+        QVERIFY(!QFileInfo::exists(home_.filePath(QStringLiteral("Gone_holdfol.mdb"))));
+        QVERIFY(!listAccounts(root()).contains(QStringLiteral("Gone")));
+        QFile::remove(path + QStringLiteral("/letter.doc"));
+        const QString empty = holdfolio::createAccount(root(), {QStringLiteral("Gone2")});
+        deleteAccount(empty, home_.path());
+        QVERIFY(!QFileInfo::exists(empty));
+    }
+
+    void connectionTestNamesTheEngine() {
+        const QString text = dataConnectionTest();
+        QVERIFY2(text.startsWith(QStringLiteral("3.6 ")) && text.endsWith(QStringLiteral(" installed")),
+                 qPrintable(text));
+    }
+
+    // A program killed while creating or converting leaves either a whole account or one that
+    // refuses to open with a clear error; never a damaged file that opens.
+    void killedMidWriteNeverLeavesAHalfAccount() {
+        QTemporaryDir home;
+        const QString rootDir = accountsRoot(home.path());
+        for (int i = 0; i < 12; ++i) {
+            const QString name = QStringLiteral("K%1").arg(i);
+            QStringList args{QStringLiteral("--home"), home.path()};
+            const bool convert = i % 2 == 1;
+            if (convert) {
+                buildOldLayout(rootDir + u'/' + name);
+                args << QStringLiteral("info") << name;
+            } else {
+                args << QStringLiteral("create") << name << QStringLiteral("--cash") << QStringLiteral("5");
+            }
+            QProcess cli;
+            cli.start(QStringLiteral(HOLDFOLIO_CLI_PATH), args);
+            QVERIFY(cli.waitForStarted());
+            QTest::qWait(int(QRandomGenerator::global()->bounded(5, 120)));
+            cli.kill(); // SIGKILL: no chance to clean up
+            cli.waitForFinished();
+            const QString folder = rootDir + u'/' + name;
+            if (!isAccountFolder(folder))
+                continue; // the account never came to be
+            try {
+                auto db = connectAccount(folder);
+                convertAccount(*db);
+                QCOMPARE(countRows(*db, QStringLiteral("invest")), convert ? 3 : 2);
+                QCOMPARE(columnsOf(*db, QStringLiteral("invest")), schemaColumns(schema::invest));
+            } catch (const StoreError& e) {
+                QVERIFY(!e.text().isEmpty());
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "test_store.moc"
