@@ -70,14 +70,25 @@ std::optional<QString> accountFolder(const QString& root, const QString& name) {
 QString createAccount(const QString& root, const NewAccount& account) {
     const auto refuse = [] { return StoreError(QLatin1StringView(kMsgCouldNotCreate)); };
     const std::optional<QString> folder = accountFolder(root, account.name);
-    if (!folder || QFileInfo::exists(*folder))
+    if (!folder)
         throw refuse();
-    if (!QDir().mkpath(root) || !QDir().mkdir(*folder))
-        throw refuse();
-
     // The database is built under a scratch name and renamed into place when whole, so a crash
     // part way leaves no file that would open as an account.
     const QString building = QDir(*folder).filePath(QStringLiteral("holdfolio.mdb.new"));
+    const QString journal = building + QStringLiteral("-journal");
+    if (QFileInfo::exists(*folder)) {
+        // A folder holding only what an interrupted creation left may be used again.
+        const QStringList left =
+            QDir(*folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QString& f : left)
+            if (f != QFileInfo(building).fileName() && f != QFileInfo(journal).fileName())
+                throw refuse();
+        QFile::remove(building);
+        QFile::remove(journal);
+    } else if (!QDir().mkpath(root) || !QDir().mkdir(*folder)) {
+        throw refuse();
+    }
+
     const QString target = QDir(*folder).filePath(kDbFile);
     try {
         {
@@ -105,7 +116,7 @@ QString createAccount(const QString& root, const NewAccount& account) {
             throw refuse();
     } catch (const StoreError&) {
         QFile::remove(building);
-        QFile::remove(building + QStringLiteral("-journal"));
+        QFile::remove(journal);
         QDir().rmdir(*folder);
         throw refuse();
     }

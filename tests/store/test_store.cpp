@@ -413,8 +413,12 @@ private slots:
             cli.kill(); // SIGKILL: no chance to clean up
             cli.waitForFinished();
             const QString folder = rootDir + u'/' + name;
-            if (!isAccountFolder(folder))
-                continue; // the account never came to be
+            if (!isAccountFolder(folder)) {
+                // The account never came to be; its name can be used again.
+                if (!convert)
+                    holdfolio::createAccount(rootDir, {name});
+                continue;
+            }
             try {
                 auto db = connectAccount(folder);
                 convertAccount(*db);
