@@ -80,6 +80,8 @@ QString createAccount(const QString& root, const NewAccount& account) {
         // A folder holding only what an interrupted creation left may be used again.
         const QStringList left =
             QDir(*folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (left.isEmpty())
+            throw refuse();
         for (const QString& f : left)
             if (f != QFileInfo(building).fileName() && f != QFileInfo(journal).fileName())
                 throw refuse();
