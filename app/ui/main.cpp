@@ -1,10 +1,26 @@
-#include <QApplication>
-#include <QMainWindow>
+// holdfolio: the window program. Start-up order: the main window is created (hidden), the
+// start-up form is shown modally, then the main window shows and its first activation opens the
+// Accounts dialog.
+#include "app/ui/Application.h"
+#include "app/ui/Icons.h"
+#include "app/ui/TfrmAbout.h"
+#include "app/ui/TfrmMain.h"
+#include "common/Paths.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Holdfolio 7"));
-    w.show();
+    holdfolio::Application app(argc, argv);
+    app.setWindowIcon(holdfolio::icons::application());
+
+    holdfolio::TfrmMain main(holdfolio::dataFolder());
+    holdfolio::TfrmAbout startup(&main);
+
+    // The start-up benchmark measures up to the first shown window and stops there.
+    if (qEnvironmentVariableIsSet("HOLDFOLIO_QUIT_AFTER_SHOW")) {
+        startup.show();
+        QCoreApplication::processEvents();
+        return 0;
+    }
+    startup.exec();
+    main.show();
     return app.exec();
 }

@@ -1,0 +1,20 @@
+#include "app/ui/Application.h"
+
+#include "app/ui/MessageBox.h"
+
+#include <exception>
+
+namespace holdfolio {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        showError(activeWindow(), e);
+    }
+    return false;
+}
+
+} // namespace holdfolio

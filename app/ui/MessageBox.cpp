@@ -1,0 +1,95 @@
+#include "app/ui/MessageBox.h"
+
+#include "app/store/StoreError.h"
+
+#include <QMessageBox>
+
+namespace holdfolio {
+
+namespace {
+
+MessageResponder& responder() {
+    static MessageResponder r;
+    return r;
+}
+
+QMessageBox::Icon iconOf(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString titleOf(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Warning:
+        return QStringLiteral("Warning");
+    case MessageKind::Error:
+        return QStringLiteral("Error");
+    case MessageKind::Information:
+        return QStringLiteral("Information");
+    case MessageKind::Confirmation:
+        return QStringLiteral("Confirm");
+    }
+    return {};
+}
+
+} // namespace
+
+void setMessageResponder(MessageResponder r) {
+    responder() = std::move(r);
+}
+
+MessageResult showMessage(QWidget* parent, const QString& text, MessageKind kind,
+                          MessageButtons buttons) {
+    if (responder())
+        return responder()(text, kind, buttons);
+
+    QMessageBox box(iconOf(kind), titleOf(kind), text, QMessageBox::NoButton, parent);
+    switch (buttons) {
+    case MessageButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MessageButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MessageButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return MessageResult::Ok;
+    case QMessageBox::Yes:
+        return MessageResult::Yes;
+    case QMessageBox::No:
+        return MessageResult::No;
+    default:
+        return buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Cancel;
+    }
+}
+
+void showError(QWidget* parent, const std::exception& error) {
+    const auto* store = dynamic_cast<const StoreError*>(&error);
+    showMessage(parent, store ? store->text() : QString::fromLocal8Bit(error.what()),
+                MessageKind::Error);
+}
+
+bool runGuarded(QWidget* parent, const std::function<void()>& command) {
+    try {
+        command();
+        return true;
+    } catch (const std::exception& e) {
+        showError(parent, e);
+    }
+    return false;
+}
+
+} // namespace holdfolio
