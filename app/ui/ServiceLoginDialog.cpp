@@ -1,0 +1,97 @@
+#include "app/ui/ServiceLoginDialog.h"
+
+#include "app/settings/Settings.h"
+#include "app/ui/MessageBox.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace holdfolio {
+
+TfrmServiceID::TfrmServiceID(QWidget* parent)
+    : QDialog(parent), txtUser_(new QLineEdit(this)), txtPassword_(new QLineEdit(this)),
+      lblNotice_(new QLabel(this)), butOk_(new QPushButton(QStringLiteral("Ok"), this)),
+      butCancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
+    setWindowTitle(QStringLiteral("Service Login"));
+    setObjectName(QStringLiteral("frmServiceID"));
+    txtUser_->setObjectName(QStringLiteral("txtUserID"));
+    txtPassword_->setObjectName(QStringLiteral("txtPassword"));
+    lblNotice_->setObjectName(QStringLiteral("lblNotice"));
+    butOk_->setObjectName(QStringLiteral("butOk"));
+    butCancel_->setObjectName(QStringLiteral("butCancel"));
+
+    txtUser_->setMaxLength(ServiceLogin::kMaxLength);
+    txtPassword_->setMaxLength(ServiceLogin::kMaxLength);
+    txtPassword_->setEchoMode(QLineEdit::Password);
+    lblNotice_->setWordWrap(true);
+    lblNotice_->setVisible(false);
+    QPalette notice = lblNotice_->palette();
+    notice.setColor(QPalette::WindowText, Qt::darkRed);
+    lblNotice_->setPalette(notice);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("User Name:"), txtUser_);
+    form->addRow(QStringLiteral("Password:"), txtPassword_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(butOk_);
+    buttons->addWidget(butCancel_);
+    butOk_->setDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(lblNotice_);
+    layout->addLayout(buttons);
+    setMinimumWidth(320);
+
+    connect(butOk_, &QPushButton::clicked, this, &TfrmServiceID::ok);
+    connect(butCancel_, &QPushButton::clicked, this, &TfrmServiceID::reject);
+}
+
+ServiceCredentials TfrmServiceID::fields() const {
+    return {txtUser_->text(), txtPassword_->text()};
+}
+
+void TfrmServiceID::setFields(const ServiceCredentials& fields) {
+    txtUser_->setText(fields.user);
+    txtPassword_->setText(fields.password);
+}
+
+void TfrmServiceID::applyRead(const SettingsRead& read) {
+    setFields({read.userId, read.password});
+    login_.setRequestCredentials(fields());
+    setPasswordNotice(read.passwordNotice);
+}
+
+void TfrmServiceID::setPasswordNotice(const QString& notice) {
+    lblNotice_->setText(notice);
+    lblNotice_->setVisible(!notice.isEmpty());
+}
+
+void TfrmServiceID::showEvent(QShowEvent* event) {
+    login_.open(fields());
+    QDialog::showEvent(event);
+}
+
+void TfrmServiceID::ok() {
+    const ServiceLogin::OkOutcome outcome = login_.ok(fields());
+    if (!outcome.warning.isEmpty()) {
+        showMessage(this, outcome.warning, MessageKind::Warning);
+    }
+    if (outcome.save) {
+        emit saveRequested();
+    }
+    accept();
+}
+
+void TfrmServiceID::reject() {
+    setFields(login_.cancel());
+    QDialog::reject();
+}
+
+} // namespace holdfolio
