@@ -16,7 +16,7 @@ namespace holdfolio {
 namespace {
 
 // What a download holds in memory at most before it is written out.
-constexpr qint64 kDownloadBuffer = 256 * 1024;
+constexpr qint64 kDownloadBuffer = qint64{256} * 1024;
 
 QString hostAndPort(const QUrl& url) {
     const int port = url.port(url.scheme() == u"https" ? 443 : 80);

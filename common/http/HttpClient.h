@@ -59,7 +59,7 @@ class HttpClient : public QObject {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
     static constexpr int kMaxRedirects = 10;
-    static constexpr qint64 kDefaultMaxBodyBytes = 64 * 1024 * 1024;
+    static constexpr qint64 kDefaultMaxBodyBytes = qint64{64} * 1024 * 1024;
 
     explicit HttpClient(QObject* parent = nullptr);
     ~HttpClient() override;

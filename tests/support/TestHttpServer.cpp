@@ -9,7 +9,7 @@ namespace holdfolio::test {
 
 namespace {
 
-constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kChunk = qint64{64} * 1024;
 
 QByteArray reason(int status) {
     switch (status) {
