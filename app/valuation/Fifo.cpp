@@ -1,12 +1,12 @@
 #include "app/valuation/Fifo.h"
 
-#include "app/store/Rows.h"
-#include "app/store/Schema.h"
 #include "app/valuation/Values.h"
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <sqlcipher/sqlite3.h>
 #include <vector>
 
 namespace holdfolio {
@@ -44,13 +44,16 @@ std::optional<double> splitRatio(const QString& category) {
 
 namespace {
 
-// One adjust row of a security and side that the build looks at.
-struct AdjustRow {
+enum class Role : quint8 { Lot, Sale, Split, OtherSp };
+
+// One transaction row of a security and side that the build looks at.
+struct Row {
     qint64 rowid = 0;
     QString date, recTime, category;
-    QVariant categoryValue, firm;
+    QVariant firm; // sales only
     OptNumber shares, net;
     double day = 0;
+    Role role = Role::Lot;
     // Derived by the split restatement.
     OptNumber restatedShares, unitAvg, unadjShares, unadjUnitAvg;
 };
@@ -63,129 +66,208 @@ struct Split {
 
 struct Pair {
     QString security, side;
-    std::vector<AdjustRow> lots, sales, walk; // walk: lots and split rows
+    std::vector<Row> rows;
+    std::vector<size_t> walk, lots, sales; // walk: lots and split rows
     std::vector<Split> splits;
 };
 
-bool lotCategory(const QString& c) {
-    return c.compare(u"Buy", Qt::CaseInsensitive) == 0 ||
-           c.compare(u"Short", Qt::CaseInsensitive) == 0 ||
-           c.compare(u"Re-Div", Qt::CaseInsensitive) == 0 ||
-           c.compare(u"PDInShares", Qt::CaseInsensitive) == 0;
-}
-
-bool saleCategory(const QString& c) {
-    return c.compare(u"Sell", Qt::CaseInsensitive) == 0 ||
-           c.compare(u"Cover", Qt::CaseInsensitive) == 0;
-}
-
-bool byDateThenEntry(const AdjustRow& a, const AdjustRow& b) {
-    if (a.date != b.date)
-        return a.date < b.date;
-    if (a.recTime != b.recTime)
-        return a.recTime < b.recTime;
-    return a.rowid < b.rowid;
-}
-
-// A split dated the same day as a purchase restates it: split categories sort after the lots'.
-bool byDateCategoryEntry(const AdjustRow& a, const AdjustRow& b) {
-    if (a.date != b.date)
-        return a.date < b.date;
-    if (const int c = a.category.compare(b.category, Qt::CaseInsensitive))
-        return c < 0;
-    if (a.recTime != b.recTime)
-        return a.recTime < b.recTime;
-    return a.rowid < b.rowid;
+// The categories compare without regard to case, as the report's selections always have.
+Role roleOf(const QString& c) {
+    if (c.compare(u"Sell", Qt::CaseInsensitive) == 0 ||
+        c.compare(u"Cover", Qt::CaseInsensitive) == 0)
+        return Role::Sale;
+    if (c.startsWith(u"Split"))
+        return Role::Split;
+    if (c.startsWith(u"sp", Qt::CaseInsensitive))
+        return Role::OtherSp;
+    return Role::Lot;
 }
 
 // Every security and side that has a sale, in security then side order, with its lots, sales
-// and split rows.
+// and split rows. One pass over invest in its stored order, grouped here rather than by an
+// ordered query, which would visit the table through the index row by row.
 std::vector<Pair> readPairs(Database& db) {
     Statement s = db.prepare(QStringLiteral(
-        "SELECT ROWID, SECURITY, L_S, XDATE, REC_TIME, CATAGORY, SHARES, NET, FIRM FROM adjust"
+        "SELECT ROWID, SECURITY, L_S, XDATE, REC_TIME, CATAGORY, SHARES, NET, FIRM FROM invest"
         " WHERE SECURITY IS NOT NULL AND L_S IS NOT NULL AND (CATAGORY LIKE 'Sp%'"
         " OR CATAGORY COLLATE NOCASE IN ('Buy', 'Short', 'Re-Div', 'PDInShares', 'Sell',"
         " 'Cover'))"));
     std::vector<Pair> pairs;
     QHash<QString, size_t> index;
     while (s.next()) {
-        AdjustRow r;
-        r.rowid = s.value(0).toLongLong();
         const QString security = s.text(1);
         const QString side = s.text(2);
-        r.date = s.text(3);
-        r.recTime = s.text(4);
-        r.categoryValue = s.value(5);
-        r.category = s.text(5);
-        r.shares = s.numberOrNull(6);
-        r.net = s.numberOrNull(7);
-        r.firm = s.value(8);
-        r.day = orZero(dayNumber(r.date));
         const QString key = security + QChar(0) + side;
         auto it = index.find(key);
         if (it == index.end()) {
             it = index.insert(key, pairs.size());
-            pairs.push_back(Pair{security, side, {}, {}, {}, {}});
+            pairs.push_back(Pair{security, side, {}, {}, {}, {}, {}});
         }
-        Pair& p = pairs[*it];
-        if (saleCategory(r.category)) {
-            p.sales.push_back(std::move(r));
-        } else {
-            if (lotCategory(r.category))
-                p.lots.push_back(r);
-            p.walk.push_back(std::move(r));
-        }
+        Row r;
+        r.rowid = s.value(0).toLongLong();
+        r.date = s.text(3);
+        r.recTime = s.text(4);
+        r.category = s.text(5);
+        r.shares = s.numberOrNull(6);
+        r.net = s.numberOrNull(7);
+        r.role = roleOf(r.category);
+        if (r.role == Role::Sale)
+            r.firm = s.value(8);
+        r.day = orZero(dayNumber(r.date));
+        pairs[*it].rows.push_back(std::move(r));
     }
-    std::erase_if(pairs, [](const Pair& p) { return p.sales.empty(); });
+    std::erase_if(pairs, [](const Pair& p) {
+        return std::none_of(p.rows.begin(), p.rows.end(),
+                            [](const Row& r) { return r.role == Role::Sale; });
+    });
     std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
         return a.security != b.security ? a.security < b.security : a.side < b.side;
     });
+    for (Pair& p : pairs) {
+        const auto byDateThenEntry = [&p](size_t x, size_t y) {
+            const Row& a = p.rows[x];
+            const Row& b = p.rows[y];
+            if (a.date != b.date)
+                return a.date < b.date;
+            if (a.recTime != b.recTime)
+                return a.recTime < b.recTime;
+            return a.rowid < b.rowid;
+        };
+        // A split dated the same day as a purchase restates it: split categories sort after
+        // the lots' categories.
+        const auto byDateCategoryEntry = [&p](size_t x, size_t y) {
+            const Row& a = p.rows[x];
+            const Row& b = p.rows[y];
+            if (a.date != b.date)
+                return a.date < b.date;
+            if (const int c = a.category.compare(b.category, Qt::CaseInsensitive))
+                return c < 0;
+            if (a.recTime != b.recTime)
+                return a.recTime < b.recTime;
+            return a.rowid < b.rowid;
+        };
+        for (size_t i = 0; i < p.rows.size(); ++i) {
+            if (p.rows[i].role == Role::Sale) {
+                p.sales.push_back(i);
+                continue;
+            }
+            p.walk.push_back(i);
+            if (p.rows[i].role == Role::Lot)
+                p.lots.push_back(i);
+        }
+        std::sort(p.walk.begin(), p.walk.end(), byDateCategoryEntry);
+        std::sort(p.lots.begin(), p.lots.end(), byDateThenEntry);
+        std::sort(p.sales.begin(), p.sales.end(), byDateThenEntry);
+    }
     return pairs;
 }
 
 // Restates every lot of the pair into the units after all its splits: a lot bought before a
 // split has its shares multiplied by the ratio and its cost per share recomputed, while the
-// figures as recorded are kept beside them. Writes the derived columns into adjust.
-void splitAdjustLots(Database& db, const QString& security, Pair& pair) {
-    std::sort(pair.walk.begin(), pair.walk.end(), byDateCategoryEntry);
+// figures as recorded are kept beside them.
+void splitAdjustLots(Pair& pair) {
     for (size_t k = 0; k < pair.walk.size(); ++k) {
-        AdjustRow& row = pair.walk[k];
+        Row& row = pair.rows[pair.walk[k]];
         row.restatedShares = row.shares;
         if (orZero(row.net) != 0 && orZero(row.shares) != 0)
             row.unitAvg = *row.net / *row.shares;
         row.unadjShares = row.shares;
         row.unadjUnitAvg = row.unitAvg;
-        if (!row.category.startsWith(u"Split"))
+        if (row.role != Role::Split)
             continue;
         const std::optional<double> ratio = splitRatio(row.category);
         if (!ratio)
-            throw SplitRatioError(security, row.date, row.category);
+            throw SplitRatioError(pair.security, row.date, row.category);
         pair.splits.push_back(Split{k, row.day, *ratio});
         for (size_t j = 0; j < k; ++j) {
-            AdjustRow& earlier = pair.walk[j];
+            Row& earlier = pair.rows[pair.walk[j]];
             if (orZero(earlier.restatedShares) > 0)
                 earlier.restatedShares = *earlier.restatedShares * *ratio;
             if (orZero(earlier.net) != 0 && orZero(earlier.restatedShares) != 0)
                 earlier.unitAvg = *earlier.net / *earlier.restatedShares;
         }
     }
-    Statement& update = db.cached(QStringLiteral(
-        "UPDATE adjust SET SHARES = ?, UNITAVG = ?, UNADJSHARES = ?, UNADJUNITAVG = ?"
-        " WHERE ROWID = ?"));
-    for (const AdjustRow& row : pair.walk) {
-        update.reset();
-        update.bindAll({toVariant(row.restatedShares), toVariant(row.unitAvg),
-                        toVariant(row.unadjShares), toVariant(row.unadjUnitAvg), row.rowid});
-        update.run();
+}
+
+// The derived columns of one adjust row, handed to the copy statement by ROWID.
+struct Derived {
+    qint64 rowid;
+    std::array<OptNumber, 4> values; // SHARES, UNITAVG, UNADJSHARES, UNADJUNITAVG
+};
+
+constexpr const char* kDerivedFunction = "holdfolio_adjust_column";
+
+// holdfolio_adjust_column(ROWID, n): the n-th derived column of the row, NULL when the row has
+// none; n = 4 answers 1 for a restated row.
+void derivedColumn(sqlite3_context* context, int, sqlite3_value** argv) {
+    const auto* derived = static_cast<const std::vector<Derived>*>(sqlite3_user_data(context));
+    const qint64 rowid = sqlite3_value_int64(argv[0]);
+    const int column = sqlite3_value_int(argv[1]);
+    const auto it = std::lower_bound(derived->begin(), derived->end(), rowid,
+                                     [](const Derived& d, qint64 id) { return d.rowid < id; });
+    if (it == derived->end() || it->rowid != rowid || column < 0 || column > 4) {
+        sqlite3_result_null(context);
+    } else if (column == 4) {
+        sqlite3_result_int(context, 1);
+    } else if (const OptNumber& v = it->values[size_t(column)]) {
+        sqlite3_result_double(context, *v);
+    } else {
+        sqlite3_result_null(context);
     }
+}
+
+// Makes the derived columns readable from SQL for the life of the object.
+class DerivedColumns {
+public:
+    DerivedColumns(Database& db, const std::vector<Derived>& derived) : db_(db) {
+        if (sqlite3_create_function_v2(db.handle(), kDerivedFunction, 2,
+                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                       const_cast<std::vector<Derived>*>(&derived), derivedColumn,
+                                       nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw StoreError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    }
+    ~DerivedColumns() {
+        sqlite3_create_function_v2(db_.handle(), kDerivedFunction, 2, SQLITE_UTF8, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr);
+    }
+    DerivedColumns(const DerivedColumns&) = delete;
+    DerivedColumns& operator=(const DerivedColumns&) = delete;
+
+private:
+    Database& db_;
+};
+
+// Replaces adjust with a copy of every invest row, the restated lots carrying their derived
+// columns. One statement: writing the derived columns row by row afterwards would cost more
+// than the copy itself.
+void copyTransactionsToAdjust(Database& db, const std::vector<Pair>& pairs) {
+    std::vector<Derived> derived;
+    for (const Pair& p : pairs)
+        for (size_t i : p.walk) {
+            const Row& r = p.rows[i];
+            derived.push_back(
+                Derived{r.rowid, {r.restatedShares, r.unitAvg, r.unadjShares, r.unadjUnitAvg}});
+        }
+    std::sort(derived.begin(), derived.end(),
+              [](const Derived& a, const Derived& b) { return a.rowid < b.rowid; });
+    const DerivedColumns columns(db, derived);
+    db.exec(QStringLiteral("DELETE FROM adjust"));
+    db.exec(QStringLiteral(
+                "INSERT INTO adjust (ROWID, SECURITY, XDATE, REC_TIME, SHARES, CATAGORY, PRICE,"
+                " COMMISSION, NET, L_S, FIRM, UNITAVG, UNADJSHARES, UNADJUNITAVG)"
+                " SELECT ROWID, SECURITY, XDATE, REC_TIME,"
+                " CASE WHEN %1(ROWID, 4) THEN %1(ROWID, 0) ELSE SHARES END, CATAGORY, PRICE,"
+                " COMMISSION, NET, L_S, FIRM, %1(ROWID, 1), %1(ROWID, 2), %1(ROWID, 3)"
+                " FROM invest")
+                .arg(QLatin1StringView(kDerivedFunction)));
 }
 
 struct Piece {
     double shares = 0, basis = 0, proceeds = 0;
 };
 
-void writeFifoRow(RowInserter& fifo, const QString& security, const AdjustRow& sale,
-                  const AdjustRow& lot, const Piece& piece) {
+void writeFifoRow(Statement& insert, const QString& security, const Row& sale, const Row& lot,
+                  const Piece& piece) {
     if (piece.shares == 0)
         return;
     double gain = piece.proceeds - piece.basis;
@@ -198,33 +280,32 @@ void writeFifoRow(RowInserter& fifo, const QString& security, const AdjustRow& s
         if (percent)
             percent = -*percent;
     }
-    const char* holding = sale.day - lot.day > 365 ? "LT" : "ST";
-    fifo.insert({security, sale.firm, sale.categoryValue, lot.date, sale.date, piece.shares,
-                 piece.basis, piece.proceeds, gain, toVariant(percent), holding});
+    insert.reset();
+    insert.bindAll({security, sale.firm, sale.category, lot.date, sale.date, piece.shares,
+                    piece.basis, piece.proceeds, gain, toVariant(percent),
+                    sale.day - lot.day > 365 ? QStringLiteral("LT") : QStringLiteral("ST")});
+    insert.run();
 }
 
 // Matches the pair's sales to its lots, oldest first. A sale's shares are in the units of its
 // own date (after the splits dated on or before it), so each lot is taken in those units: its
 // recorded shares times the ratios of the splits between the lot and the sale. What is left of
 // a lot carries to the next sale, converted by the splits between the two sales.
-void matchSellsToLots(RowInserter& fifo, Pair& pair) {
-    std::sort(pair.sales.begin(), pair.sales.end(), byDateThenEntry);
-    std::sort(pair.lots.begin(), pair.lots.end(), byDateThenEntry);
-    // Lots keep their walk position to tell which splits came after them.
-    QHash<qint64, size_t> walkPosition;
+void matchSellsToLots(Statement& insert, Pair& pair) {
+    std::vector<size_t> walkPosition(pair.rows.size());
     for (size_t k = 0; k < pair.walk.size(); ++k)
-        walkPosition.insert(pair.walk[k].rowid, k);
-    std::vector<size_t> lotPosition;
-    for (const AdjustRow& lot : pair.lots)
-        lotPosition.push_back(walkPosition.value(lot.rowid));
+        walkPosition[pair.walk[k]] = k;
+    const auto lot = [&](size_t li) -> const Row& { return pair.rows[pair.lots[li]]; };
+    const auto sale = [&](size_t si) -> const Row& { return pair.rows[pair.sales[si]]; };
 
     // The lot's shares in the units of a sale dated `day`.
     const auto lotShares = [&](size_t li, double day) {
-        double shares = orZero(pair.lots[li].shares);
+        double shares = orZero(lot(li).shares);
         if (shares <= 0)
             return shares;
+        const size_t position = walkPosition[pair.lots[li]];
         for (const Split& s : pair.splits) {
-            const bool afterLot = s.position > lotPosition[li];
+            const bool afterLot = s.position > position;
             if (afterLot && s.day <= day)
                 shares *= s.ratio;
             else if (!afterLot && s.day > day)
@@ -233,7 +314,7 @@ void matchSellsToLots(RowInserter& fifo, Pair& pair) {
         return shares;
     };
     const auto unitCost = [&](size_t li, double day) {
-        const double net = orZero(pair.lots[li].net);
+        const double net = orZero(lot(li).net);
         const double shares = lotShares(li, day);
         return net != 0 && shares != 0 ? net / shares : 0.0;
     };
@@ -244,44 +325,44 @@ void matchSellsToLots(RowInserter& fifo, Pair& pair) {
                 factor *= s.ratio;
         return factor;
     };
-    const auto salePrice = [](const AdjustRow& sale) {
-        const double net = orZero(sale.net);
-        return net == 0 ? 0.0 : net / orZero(sale.shares);
+    const auto salePrice = [](const Row& r) {
+        const double net = orZero(r.net);
+        return net == 0 ? 0.0 : net / orZero(r.shares);
     };
 
     const size_t saleCount = pair.sales.size();
     const size_t lotCount = pair.lots.size();
     size_t si = 0, li = 0;
-    double saleRemainder = orZero(pair.sales[0].shares);
-    double lotRemainder = lotCount > 0 ? lotShares(0, pair.sales[0].day) : 0.0;
+    double saleRemainder = orZero(sale(0).shares);
+    double lotRemainder = lotCount > 0 ? lotShares(0, sale(0).day) : 0.0;
     while (saleRemainder > 0) {
         if (saleRemainder <= lotRemainder) {
-            const AdjustRow& sale = pair.sales[si];
+            const Row& current = sale(si);
             Piece piece;
             piece.shares = saleRemainder;
-            piece.proceeds = piece.shares * salePrice(sale);
-            piece.basis = piece.shares * unitCost(li, sale.day);
+            piece.proceeds = piece.shares * salePrice(current);
+            piece.basis = piece.shares * unitCost(li, current.day);
             lotRemainder -= piece.shares;
-            writeFifoRow(fifo, pair.security, sale, pair.lots[li], piece);
+            writeFifoRow(insert, pair.security, current, lot(li), piece);
             if (++si < saleCount) {
-                lotRemainder *= unitsBetween(sale.day, pair.sales[si].day);
-                saleRemainder = orZero(pair.sales[si].shares);
+                lotRemainder *= unitsBetween(current.day, sale(si).day);
+                saleRemainder = orZero(sale(si).shares);
             } else {
                 saleRemainder = 0;
             }
         }
         if (saleRemainder > lotRemainder && si < saleCount) {
-            const AdjustRow& sale = pair.sales[si];
+            const Row& current = sale(si);
             Piece piece;
             piece.shares = lotRemainder;
             saleRemainder -= piece.shares;
             if (li < lotCount) {
-                piece.basis = piece.shares * unitCost(li, sale.day);
-                piece.proceeds = piece.shares * salePrice(sale);
-                writeFifoRow(fifo, pair.security, sale, pair.lots[li], piece);
+                piece.basis = piece.shares * unitCost(li, current.day);
+                piece.proceeds = piece.shares * salePrice(current);
+                writeFifoRow(insert, pair.security, current, lot(li), piece);
             }
             if (++li < lotCount)
-                lotRemainder = lotShares(li, sale.day);
+                lotRemainder = lotShares(li, current.day);
             else
                 saleRemainder = 0;
         }
@@ -290,30 +371,18 @@ void matchSellsToLots(RowInserter& fifo, Pair& pair) {
 
 } // namespace
 
-void copyTransactionsToAdjust(Database& db) {
-    Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM adjust"));
-    // Shares pass through their 15-digit text form, as a copied figure does.
-    db.exec(QStringLiteral(
-        "INSERT INTO adjust (ROWID, SECURITY, XDATE, REC_TIME, SHARES, CATAGORY, PRICE,"
-        " COMMISSION, NET, L_S, FIRM) SELECT ROWID, SECURITY, XDATE, REC_TIME,"
-        " CASE WHEN typeof(SHARES) = 'real' THEN CAST(printf('%.15g', SHARES) AS REAL)"
-        " ELSE SHARES END, CATAGORY, PRICE, COMMISSION, NET, L_S, FIRM FROM invest"));
-    tx.commit();
-}
-
 void buildFifoReport(Database& db) {
     Transaction tx(db);
-    copyTransactionsToAdjust(db);
     std::vector<Pair> pairs = readPairs(db);
     for (Pair& p : pairs)
-        splitAdjustLots(db, p.security, p);
+        splitAdjustLots(p);
+    copyTransactionsToAdjust(db, pairs);
     db.exec(QStringLiteral("DELETE FROM FIFO"));
-    RowInserter fifo(db, schema::FIFO,
-                     {"SECURITY", "FIRM", "CATAGORY", "BUY", "SOLD", "SHARES", "BASIS", "PROCEEDS",
-                      "SELLGL", "PERCENT", "TSTAT"});
+    Statement& insert = db.cached(QStringLiteral(
+        "INSERT INTO FIFO (SECURITY, FIRM, CATAGORY, BUY, SOLD, SHARES, BASIS, PROCEEDS, SELLGL,"
+        " PERCENT, TSTAT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (Pair& p : pairs)
-        matchSellsToLots(fifo, p);
+        matchSellsToLots(insert, p);
     tx.commit();
 }
 

@@ -29,13 +29,13 @@ private:
 // after it. Nothing when either is not a number or the ratio is not positive.
 std::optional<double> splitRatio(const QString& category);
 
-// Rebuilds adjust and FIFO: copyTransactionsToAdjust, then for every security and side with a
-// sale the split restatement of its lots and the matching of its sales. One transaction: on any
-// failure (a SplitRatioError included) both tables keep what they held before.
+// Rebuilds adjust and FIFO. adjust becomes a copy of every invest row (the Info row included)
+// in which each lot of a security and side with a sale is restated across its splits: SHARES
+// and UNITAVG in the units after every split, UNADJSHARES and UNADJUNITAVG as recorded. FIFO
+// gets one row per piece of a sale matched to a lot, oldest lots first; a sale is matched in
+// the units of its own date, and what is left of a lot carries to the next sale converted by
+// the splits between them. A sale larger than the lots leaves its rest unmatched.
+// One transaction: on any failure (a SplitRatioError included) both tables keep what they held.
 void buildFifoReport(Database& db);
-
-// Replaces adjust with a copy of every invest row (the Info row included). Part of the build;
-// runs inside the caller's transaction when there is one.
-void copyTransactionsToAdjust(Database& db);
 
 } // namespace holdfolio

@@ -5,6 +5,8 @@
 #include "app/valuation/Values.h"
 #include "common/FormatFloat.h"
 
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace holdfolio {
@@ -74,60 +76,135 @@ double rememberedOrComputedCash(Database& db, const TotalsState& state) {
 
 std::optional<double> RollupRow::totalShares() const { return plus(sharesSql, newShares); }
 
-QList<RollupRow> readRollup(Database& db, const FirmFilter& filter) {
-    // One scan gives both the positions and the account value. info holds one card per
-    // security, so its columns are plain values within each group.
-    Statement& s = db.cached(
-        QStringLiteral(
-            "SELECT i.SECURITY, i.L_S,"
-            " sum(CASE WHEN i.CATAGORY <> 'Info' THEN i.SHARES_SQL END),"
-            " sum(CASE WHEN i.CATAGORY <> 'Info' THEN i.NEWSHARES END),"
-            " sum(CASE WHEN i.CATAGORY <> 'Info' THEN i.NETD END),"
-            " sum(CASE WHEN %1 THEN (i.SHARES_SQL + i.NEWSHARES) * f.CURR_PRICE END),"
-            " f.SYMBOL, f.XTYPE, f.CURR_PRICE, f.HIGHPRICE, f.LOWPRICE, f.VOLUME, f.CHANGE1,"
-            " f.QUOTE_DATE, f.BID, f.ASK, f.COMPANY, f.EXCHANGE"
-            " FROM invest i JOIN info f ON f.SECURITY = i.SECURITY"
-            " GROUP BY i.SECURITY, i.L_S ORDER BY i.SECURITY, i.L_S")
-            .arg(firmCondition(filter)));
-    bindFirm(s, 1, filter);
-    QList<RollupRow> rows;
+namespace {
+
+// A card's columns as the holdings rows copy them.
+struct Card {
+    QVariant symbol, xtype, currPrice, highPrice, lowPrice, volume, change1, quoteDate, bid, ask,
+        company, exchange;
+    OptNumber price;
+};
+
+QHash<QString, Card> readCards(Database& db) {
+    Statement& s = db.cached(QStringLiteral(
+        "SELECT SECURITY, SYMBOL, XTYPE, CURR_PRICE, HIGHPRICE, LOWPRICE, VOLUME, CHANGE1,"
+        " QUOTE_DATE, BID, ASK, COMPANY, EXCHANGE FROM info WHERE SECURITY IS NOT NULL"));
+    QHash<QString, Card> cards;
     while (s.next()) {
-        RollupRow r;
-        r.security = s.text(0);
-        r.side = s.text(1);
-        r.sharesSql = s.numberOrNull(2);
-        r.newShares = s.numberOrNull(3);
-        r.netd = s.numberOrNull(4);
-        r.value = s.numberOrNull(5);
-        r.symbol = s.value(6);
-        r.xtype = s.value(7);
-        r.currPrice = s.value(8);
-        r.highPrice = s.value(9);
-        r.lowPrice = s.value(10);
-        r.volume = s.value(11);
-        r.change1 = s.value(12);
-        r.quoteDate = s.value(13);
-        r.bid = s.value(14);
-        r.ask = s.value(15);
-        r.company = s.value(16);
-        r.exchange = s.value(17);
-        rows.append(std::move(r));
+        Card c{s.value(1), s.value(2), s.value(3), s.value(4),  s.value(5),  s.value(6),
+               s.value(7), s.value(8), s.value(9), s.value(10), s.value(11), s.value(12),
+               s.numberOrNull(3)};
+        cards.insert(s.text(0), std::move(c));
     }
-    return rows;
+    return cards;
+}
+
+bool firmMatches(const FirmFilter& filter, const Statement& s, int column) {
+    if (!filter.active)
+        return true;
+    return !filter.firm.isEmpty() && !s.isNull(column) &&
+           s.text(column).compare(filter.firm, Qt::CaseInsensitive) == 0;
+}
+
+void add(OptNumber& sum, const OptNumber& v) {
+    if (v)
+        sum = orZero(sum) + *v;
+}
+
+// The transactions of every carded security, summed by security and side in one pass over the
+// table in its stored order: no sort and no index lookups, which at tens of thousands of rows
+// costs several times the scan itself. Sums skip empty values and stay empty when all are.
+// With `grouped` false only the account value is summed.
+QList<RollupRow> scanPositions(Database& db, const FirmFilter& filter, bool grouped,
+                               double& value) {
+    const QHash<QString, Card> cards = readCards(db);
+    Statement& s = db.cached(QStringLiteral(
+        "SELECT SECURITY, L_S, CATAGORY, SHARES_SQL, NEWSHARES, NETD, FIRM FROM invest"));
+    QHash<QString, qsizetype> groupOf; // security + side
+    QList<RollupRow> groups;
+    double total = 0;
+    while (s.next()) {
+        if (s.isNull(0))
+            continue;
+        const QString security = s.text(0);
+        const auto card = cards.constFind(security);
+        if (card == cards.constEnd())
+            continue;
+        const OptNumber sharesSql = s.numberOrNull(3);
+        const OptNumber newShares = s.numberOrNull(4);
+        OptNumber rowValue;
+        if (card->price && sharesSql && newShares && firmMatches(filter, s, 6))
+            rowValue = (*sharesSql + *newShares) * *card->price;
+        if (rowValue)
+            total += *rowValue;
+        if (grouped) {
+            const bool sideNull = s.isNull(1);
+            const QString side = s.text(1);
+            // A NULL side and an empty one are different groups, as the database groups them.
+            const QString key = security + QChar(sideNull ? 1 : 2) + side;
+            auto it = groupOf.find(key);
+            if (it == groupOf.end()) {
+                RollupRow r;
+                r.security = security;
+                r.side = side;
+                r.sideNull = sideNull;
+                it = groupOf.insert(key, groups.size());
+                groups.append(std::move(r));
+            }
+            RollupRow& g = groups[*it];
+            add(g.value, rowValue);
+            if (!s.isNull(2) && s.text(2) != u"Info") {
+                add(g.sharesSql, sharesSql);
+                add(g.newShares, newShares);
+                add(g.netd, s.numberOrNull(5));
+            }
+        }
+    }
+    s.reset();
+    std::sort(groups.begin(), groups.end(), [](const RollupRow& a, const RollupRow& b) {
+        if (a.security != b.security)
+            return a.security < b.security;
+        if (a.sideNull != b.sideNull)
+            return a.sideNull;
+        return a.side < b.side;
+    });
+    for (RollupRow& r : groups) {
+        const Card& c = cards[r.security];
+        r.symbol = c.symbol;
+        r.xtype = c.xtype;
+        r.currPrice = c.currPrice;
+        r.highPrice = c.highPrice;
+        r.lowPrice = c.lowPrice;
+        r.volume = c.volume;
+        r.change1 = c.change1;
+        r.quoteDate = c.quoteDate;
+        r.bid = c.bid;
+        r.ask = c.ask;
+        r.company = c.company;
+        r.exchange = c.exchange;
+    }
+    value = total;
+    return groups;
+}
+
+} // namespace
+
+QList<RollupRow> readRollup(Database& db, const FirmFilter& filter) {
+    double value = 0;
+    return scanPositions(db, filter, true, value);
 }
 
 void rebuildHoldings(Database& db, const TotalsState& state) {
     Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM UpdateV"));
-    const QList<RollupRow> rollup = readRollup(db, state.filter);
+    double value = 0;
+    const QList<RollupRow> rollup = scanPositions(db, state.filter, true, value);
 
     RowInserter insert(db, schema::UpdateV,
                        {"SECURITY", "SYMBOL", "XTYPE", "CURR_PRICE", "CURRVAL", "TOTSHARES",
                         "AVGPRICE", "G_L", "XPERCENT", "NET", "L_S", "HIGHPRICE", "VOLUME",
                         "LOWPRICE", "CHANGE1", "QUOTE_DATE", "BID", "ASK", "COMPANY", "EXCHANGE"});
-    double value = 0;
     for (const RollupRow& r : rollup) {
-        value += orZero(r.value);
         const OptNumber total = r.totalShares();
         if (!holdsShares(total))
             continue;
@@ -141,7 +218,8 @@ void rebuildHoldings(Database& db, const TotalsState& state) {
         const OptNumber percent =
             gain && *net != 0 ? OptNumber((*currVal - *net) / *net * 100) : OptNumber();
         insert.insert({r.security, r.symbol, r.xtype, r.currPrice, toVariant(currVal), *total,
-                       toVariant(avg), toVariant(gain), toVariant(percent), toVariant(net), r.side,
+                       toVariant(avg), toVariant(gain), toVariant(percent), toVariant(net),
+                       r.sideNull ? QVariant() : QVariant(r.side),
                        r.highPrice, r.volume, r.lowPrice, r.change1, r.quoteDate, r.bid, r.ask,
                        r.company, r.exchange});
     }
@@ -158,12 +236,9 @@ void adjustShortSigns(Database& db) {
 }
 
 double accountValue(Database& db, const FirmFilter& filter) {
-    Statement& s = db.cached(
-        QStringLiteral("SELECT sum((i.SHARES_SQL + i.NEWSHARES) * f.CURR_PRICE)"
-                       " FROM invest i JOIN info f ON f.SECURITY = i.SECURITY WHERE %1")
-            .arg(firmCondition(filter)));
-    bindFirm(s, 1, filter);
-    return singleNumber(s);
+    double value = 0;
+    scanPositions(db, filter, false, value);
+    return value;
 }
 
 ShownAmount refreshAccountValue(Database& db, const FirmFilter& filter) {
@@ -173,15 +248,14 @@ ShownAmount refreshAccountValue(Database& db, const FirmFilter& filter) {
 double cashBalance(Database& db, const FirmFilter& filter) {
     // The first matching rule decides each row's part; rows of one category and security
     // always share a rule, so summing rows equals summing their groups.
-    Statement& s = db.cached(QStringLiteral("SELECT sum(CASE"
-                                            " WHEN trim(i.CATAGORY) = 'Buy' THEN -i.NETD"
-                                            " WHEN trim(i.CATAGORY) = 'Sell' THEN i.NET"
-                                            " WHEN trim(i.CATAGORY) = 'Short' THEN i.NETD"
-                                            " WHEN trim(i.CATAGORY) = 'Cover' THEN -i.NET"
-                                            " WHEN trim(i.SECURITY) = 'Cash Trans' THEN i.NETD"
-                                            " WHEN trim(i.CATAGORY) = 'Cash-Div' THEN i.NETD"
-                                            " END) FROM invest i WHERE %1")
-                                 .arg(firmCondition(filter)));
+    Statement& s = db.cached(
+        QStringLiteral("SELECT sum(CASE trim(i.CATAGORY)"
+                       " WHEN 'Buy' THEN -i.NETD WHEN 'Sell' THEN i.NET"
+                       " WHEN 'Short' THEN i.NETD WHEN 'Cover' THEN -i.NET"
+                       " ELSE CASE WHEN trim(i.SECURITY) = 'Cash Trans'"
+                       " OR trim(i.CATAGORY) = 'Cash-Div' THEN i.NETD END END)"
+                       " FROM invest i WHERE %1")
+            .arg(firmCondition(filter)));
     bindFirm(s, 1, filter);
     return singleNumber(s);
 }

@@ -45,7 +45,7 @@ struct RollupRow {
     std::optional<double> sharesSql, newShares, netd;
     // Σ (SHARES_SQL + NEWSHARES) × CURR_PRICE over the group's rows, for the account value.
     std::optional<double> value;
-    bool hasInfoRow = false; // any row of the group other than the Info row
+    bool sideNull = false; // L_S empty in the database, not just blank
     // The security card's columns, as stored.
     QVariant symbol, xtype, currPrice, highPrice, lowPrice, volume, change1, quoteDate, bid, ask,
         company, exchange;

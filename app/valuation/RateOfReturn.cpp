@@ -1,12 +1,14 @@
 #include "app/valuation/RateOfReturn.h"
 
-#include "app/store/Rows.h"
 #include "app/store/Schema.h"
 #include "app/valuation/Holdings.h"
 #include "app/valuation/Values.h"
 #include "common/DateText.h"
 
+#include <QHash>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace holdfolio {
 
@@ -33,12 +35,25 @@ QVariant rateValue(double gain, double basis, double days) {
     return rate ? QVariant(*rate) : QVariant();
 }
 
-// First trade of the current security and side, separately for its open and closed rows.
-struct FirstTrades {
-    QString security, side;
-    QString date[2];
-    double day[2] = {0, 0};
-    bool seen[2] = {false, false};
+// Where a row stands in its position's history: date, then entry time, then storage order.
+struct Moment {
+    QString date, recTime;
+    qint64 rowid = 0;
+    bool operator<(const Moment& o) const {
+        if (date != o.date)
+            return date < o.date;
+        if (recTime != o.recTime)
+            return recTime < o.recTime;
+        return rowid < o.rowid;
+    }
+};
+
+struct Sale {
+    QString key; // security, side and open/closed mark
+    QString security, side, mark;
+    Moment when;
+    QVariant category, shares, price, commission;
+    double basis = 0, gain = 0;
 };
 
 } // namespace
@@ -48,39 +63,50 @@ void buildRateOfReturn(Database& db, const QDateTime& now) {
     db.exec(QStringLiteral("DROP TABLE IF EXISTS ROR"));
     db.exec(schema::ROR.createSql());
     markOpenPositions(db);
-    RowInserter ror(db, schema::ROR,
-                    {"SECURITY", "CATAGORY", "DAYS", "BUY", "SOLD", "SHARES", "PRICE", "COMM",
-                     "NET", "GL", "ROR", "C_O", "L_S"});
-
     // Sales: each measured from the first row of its security, side and open/closed mark.
+    // One pass in stored order finds both the sales and those first rows.
     Statement rows = db.prepare(QStringLiteral(
-        "SELECT i.SECURITY, i.L_S, i.C_O, i.XDATE, i.CATAGORY, i.SHARES, i.PRICE, i.COMMISSION,"
-        " i.SELLBASIS, i.SELLGL FROM invest i JOIN info f ON f.SECURITY = i.SECURITY"
-        " WHERE i.L_S IS NOT NULL AND i.C_O IS NOT NULL"
-        " ORDER BY i.SECURITY, i.L_S, i.XDATE, i.REC_TIME, i.ROWID"));
-    FirstTrades first;
+        "SELECT ROWID, SECURITY, L_S, C_O, XDATE, REC_TIME, CATAGORY, SHARES, PRICE, COMMISSION,"
+        " SELLBASIS, SELLGL FROM invest WHERE L_S IS NOT NULL AND C_O IS NOT NULL"
+        " AND SECURITY IN (SELECT SECURITY FROM info)"));
+    QHash<QString, Moment> first;
+    std::vector<Sale> sales;
     while (rows.next()) {
-        const QString security = rows.text(0);
-        const QString side = rows.text(1);
-        if (security != first.security || side != first.side)
-            first = FirstTrades{security, side, {}, {}, {}};
-        const QString mark = rows.text(2);
-        const int m = mark == u"O" ? 1 : 0; // markOpenPositions leaves only "O" and "C"
-        const QString date = rows.text(3);
-        if (!first.seen[m]) {
-            first.seen[m] = true;
-            first.date[m] = date;
-            first.day[m] = orZero(dayNumber(date));
-        }
-        const QString category = rows.text(4).trimmed();
+        const QString security = rows.text(1);
+        const QString side = rows.text(2);
+        const QString mark = rows.text(3);
+        const QString key = security + QChar(0) + side + QChar(0) + mark;
+        const Moment when{rows.text(4), rows.text(5), rows.value(0).toLongLong()};
+        auto it = first.find(key);
+        if (it == first.end())
+            first.insert(key, when);
+        else if (when < *it)
+            *it = when;
+        const QString category = rows.text(6).trimmed();
         if (category != u"Sell" && category != u"Cover")
             continue;
-        const double days = orZero(dayNumber(date)) - first.day[m];
-        const double basis = orZero(rows.numberOrNull(8));
-        const double gain = orZero(rows.numberOrNull(9));
-        ror.insert({security, rows.value(4), daysText(days), first.date[m], date, rows.value(5),
-                    rows.value(6), rows.value(7), basis, gain, rateValue(gain, basis, days), mark,
-                    side});
+        sales.push_back(Sale{key, security, side, mark, when, rows.value(6), rows.value(7),
+                             rows.value(8), rows.value(9), orZero(rows.numberOrNull(10)),
+                             orZero(rows.numberOrNull(11))});
+    }
+    std::sort(sales.begin(), sales.end(), [](const Sale& a, const Sale& b) {
+        if (a.security != b.security)
+            return a.security < b.security;
+        if (a.side != b.side)
+            return a.side < b.side;
+        return a.when < b.when;
+    });
+    Statement& insert = db.cached(QStringLiteral(
+        "INSERT INTO ROR (SECURITY, CATAGORY, DAYS, BUY, SOLD, SHARES, PRICE, COMM, NET, GL, ROR,"
+        " C_O, L_S) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const Sale& sale : sales) {
+        const QString& buy = first.value(sale.key).date;
+        const double days = orZero(dayNumber(sale.when.date)) - orZero(dayNumber(buy));
+        insert.reset();
+        insert.bindAll({sale.security, sale.category, daysText(days), buy, sale.when.date,
+                        sale.shares, sale.price, sale.commission, sale.basis, sale.gain,
+                        rateValue(sale.gain, sale.basis, days), sale.mark, sale.side});
+        insert.run();
     }
 
     // Open positions: from the first trade of the security and side to now.
@@ -95,9 +121,11 @@ void buildRateOfReturn(Database& db, const QDateTime& now) {
         const double days = soldDay - orZero(dayNumber(buy));
         const double basis = orZero(open.numberOrNull(1)) * orZero(open.numberOrNull(2));
         const double gain = orZero(open.numberOrNull(4));
-        ror.insert({open.value(0), QStringLiteral("Open"), daysText(days), buy, sold,
-                    open.value(1), open.value(3), 0.0, basis, gain, rateValue(gain, basis, days),
-                    open.value(6), open.value(5)});
+        insert.reset();
+        insert.bindAll({open.value(0), QStringLiteral("Open"), daysText(days), buy, sold,
+                        open.value(1), open.value(3), 0.0, basis, gain,
+                        rateValue(gain, basis, days), open.value(6), open.value(5)});
+        insert.run();
     }
     tx.commit();
 }
