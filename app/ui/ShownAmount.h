@@ -16,9 +16,9 @@ inline QColor amountColour(const QString& text) {
 inline void showAmount(QLabel* label, const QString& text) {
     label->setText(text);
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, text.isEmpty() ? label->parentWidget()->palette().color(
-                                                          QPalette::WindowText)
-                                                    : amountColour(text));
+    p.setColor(QPalette::WindowText,
+               text.isEmpty() ? label->parentWidget()->palette().color(QPalette::WindowText)
+                              : amountColour(text));
     label->setPalette(p);
 }
 

@@ -10,7 +10,9 @@
 
 namespace holdfolio {
 
-QString programVersion() { return QStringLiteral(HOLDFOLIO_VERSION_TEXT); }
+QString programVersion() {
+    return QStringLiteral(HOLDFOLIO_VERSION_TEXT);
+}
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfrmAbout"));

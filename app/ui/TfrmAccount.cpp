@@ -290,7 +290,9 @@ void TfrmAccount::butNewClick() {
     setNewPanelShown(true);
 }
 
-void TfrmAccount::butCancelNewAccountClick() { setNewPanelShown(false); }
+void TfrmAccount::butCancelNewAccountClick() {
+    setNewPanelShown(false);
+}
 
 void TfrmAccount::butCreateClick() {
     SessionMessage message;

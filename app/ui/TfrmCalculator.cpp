@@ -106,22 +106,21 @@ TfrmCalculator::TfrmCalculator(Mode mode, QWidget* parent) : QDialog(parent), mo
                                                {"7", "8", "9", "*"},
                                                {"4", "5", "6", "-"},
                                                {"1", "2", "3", "+"},
-                                               {"+/-", "0", ".", "="}};
+                                               {"+/-", "0", ".", "%"}};
+        const auto addKey = [this, grid](const QString& key, int row, int column, int span) {
+            auto* b = new QPushButton(key, this);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->setAutoDefault(false);
+            b->setFixedHeight(34);
+            if (span == 1)
+                b->setFixedWidth(56);
+            connect(b, &QPushButton::clicked, this, [this, key] { pressKey(key); });
+            grid->addWidget(b, row, column, 1, span);
+        };
         for (int r = 0; r < 5; ++r)
-            for (int c = 0; c < 4; ++c) {
-                const QString key = QLatin1StringView(keys[r][c]);
-                auto* b = new QPushButton(key, this);
-                b->setFocusPolicy(Qt::NoFocus);
-                b->setAutoDefault(false);
-                b->setMinimumSize(44, 34);
-                connect(b, &QPushButton::clicked, this, [this, key] { pressKey(key); });
-                grid->addWidget(b, r, c);
-            }
-        auto* percent = new QPushButton(QStringLiteral("%"), this);
-        percent->setFocusPolicy(Qt::NoFocus);
-        percent->setAutoDefault(false);
-        connect(percent, &QPushButton::clicked, this, [this] { pressKey(QStringLiteral("%")); });
-        grid->addWidget(percent, 5, 3);
+            for (int c = 0; c < 4; ++c)
+                addKey(QLatin1StringView(keys[r][c]), r, c, 1);
+        addKey(QStringLiteral("="), 5, 0, 4);
         layout->addLayout(grid);
     } else {
         setWindowTitle(QStringLiteral("Calendar"));

@@ -46,7 +46,9 @@ const char* const kPageComingText[] = {
     "here.",
 };
 
-QString plainCaption(QString caption) { return caption.remove(u'&').trimmed(); }
+QString plainCaption(QString caption) {
+    return caption.remove(u'&').trimmed();
+}
 
 } // namespace
 
@@ -86,8 +88,8 @@ QMenu* TfrmMain::addMenu(QMenu* parent, const QString& name, const QString& capt
     return m;
 }
 
-QAction* TfrmMain::addItem(QMenu* menu, const QString& name, const QString& caption,
-                           bool enabled, void (TfrmMain::*command)()) {
+QAction* TfrmMain::addItem(QMenu* menu, const QString& name, const QString& caption, bool enabled,
+                           void (TfrmMain::*command)()) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
     a->setEnabled(enabled);
@@ -115,8 +117,8 @@ void TfrmMain::buildMenus() {
     exportTo->menuAction()->setEnabled(false);
     addItem(exportTo, QStringLiteral("Quickentm1"),
             QStringLiteral("Intuit's Quicken 99\u00AE for Windows "), false);
-    addItem(exportTo, QStringLiteral("MicrosoftMoney1"), QStringLiteral("Microsoft\u00AE Investor "),
-            false);
+    addItem(exportTo, QStringLiteral("MicrosoftMoney1"),
+            QStringLiteral("Microsoft\u00AE Investor "), false);
     addItem(exportTo, QStringLiteral("MicrosoftMoney991"), QStringLiteral("Microsoft Money 99 "),
             false);
     addItem(exportTo, QStringLiteral("MicrosoftExcel1"), QStringLiteral("Microsoft\u00AE Excel"),
@@ -158,16 +160,15 @@ void TfrmMain::buildMenus() {
     addItem(reports, QStringLiteral("SellHistoryFifo1"), QStringLiteral("Sell History [FIFO]"),
             true);
     reports->addSeparator();
-    addItem(reports, QStringLiteral("SecurityInformation"),
-            QStringLiteral("Security &Information"), true);
+    addItem(reports, QStringLiteral("SecurityInformation"), QStringLiteral("Security &Information"),
+            true);
     addItem(reports, QStringLiteral("PortfolioType"), QStringLiteral("&Portfolio Type"), true);
     addItem(reports, QStringLiteral("CashTransactions"), QStringLiteral("&Cash Transactions"),
             true);
     reports->addSeparator();
     addItem(reports, QStringLiteral("TransactionHistory1"), QStringLiteral("Transaction History"),
             true);
-    addItem(reports, QStringLiteral("BrokrageHistory1"), QStringLiteral("Brokerage History"),
-            true);
+    addItem(reports, QStringLiteral("BrokrageHistory1"), QStringLiteral("Brokerage History"), true);
     reports->addSeparator();
     addItem(reports, QStringLiteral("R1"), QStringLiteral("Rate Of Return (ROR)"), true);
     addItem(reports, QStringLiteral("HistoryRawData1"),
@@ -219,6 +220,8 @@ void TfrmMain::buildPages() {
     sPageControl1_->setTabPosition(QTabWidget::South);
     sPageControl1_->setIconSize(QSize(32, 32));
     sPageControl1_->setDocumentMode(true);
+    sPageControl1_->setFocusPolicy(Qt::NoFocus);
+    sPageControl1_->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     // Page 0: the account drawer and the account tab strip.
     sPanelcab_ = new QWidget;
@@ -226,12 +229,14 @@ void TfrmMain::buildPages() {
     auto* cab = new QVBoxLayout(sPanelcab_);
     tbTransaction_ = new QTabBar(sPanelcab_);
     tbTransaction_->setObjectName(QStringLiteral("tbTransaction"));
-    for (const char* t :
-         {"Portfolio Center", "Open Portfolio", "Backup Portfolio", "Restore Portfolio",
-          "Import/Export"})
+    for (const char* t : {"Portfolio Center", "Open Portfolio", "Backup Portfolio",
+                          "Restore Portfolio", "Import/Export"})
         tbTransaction_->addTab(QLatin1StringView(t));
     tbTransaction_->setExpanding(false);
     tbTransaction_->setDrawBase(false);
+    // The shell's own controls are worked by mouse and menu; keeping them out of the focus lets
+    // Escape and F1 reach the window.
+    tbTransaction_->setFocusPolicy(Qt::NoFocus);
     connect(tbTransaction_, &QTabBar::currentChanged, this, &TfrmMain::tbTransactionChange);
     cab->addWidget(tbTransaction_);
     cab->addStretch(1);
@@ -239,6 +244,7 @@ void TfrmMain::buildPages() {
     imgNoAccount_ = new QToolButton(sPanelcab_);
     imgNoAccount_->setObjectName(QStringLiteral("imgNoAccount"));
     imgNoAccount_->setAutoRaise(true);
+    imgNoAccount_->setFocusPolicy(Qt::NoFocus);
     imgNoAccount_->setIcon(icons::application());
     imgNoAccount_->setIconSize(QSize(64, 64));
     imgNoAccount_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -256,6 +262,7 @@ void TfrmMain::buildPages() {
     btnAccDrawer_->setObjectName(QStringLiteral("btnAccDrawer"));
     btnAccDrawer_->setCheckable(true);
     btnAccDrawer_->setAutoRaise(true);
+    btnAccDrawer_->setFocusPolicy(Qt::NoFocus);
     btnAccDrawer_->setToolTip(QStringLiteral("Accounts"));
     QIcon drawer;
     drawer.addPixmap(icons::drawer(icons::DrawerLook::Normal), QIcon::Normal, QIcon::Off);
@@ -351,7 +358,9 @@ QAction* TfrmMain::menuItem(const QString& name) const {
     return hits.isEmpty() ? nullptr : hits.first();
 }
 
-QMenu* TfrmMain::menu(const QString& name) const { return findChild<QMenu*>(name); }
+QMenu* TfrmMain::menu(const QString& name) const {
+    return findChild<QMenu*>(name);
+}
 
 QLabel* TfrmMain::statusPanel(int index) const {
     return index >= 1 && index <= 4 ? statusPanels_[index - 1] : nullptr;
@@ -378,16 +387,16 @@ void TfrmMain::disableAccountCommands() {
 
 void TfrmMain::enableAccountCommands() {
     for (const char* name :
-         {"OpenCabinet", "SecInfo", "StockActivity", "Reports1", "BackupCabinet",
-          "RestoreCabinet", "Passwords", "ExportOptions", "BuySecurity", "Sell", "Short", "Cover",
-          "Dividends", "Split", "menuconveracct", "ExportAccountToQuicken1"})
+         {"OpenCabinet", "SecInfo", "StockActivity", "Reports1", "BackupCabinet", "RestoreCabinet",
+          "Passwords", "ExportOptions", "BuySecurity", "Sell", "Short", "Cover", "Dividends",
+          "Split", "menuconveracct", "ExportAccountToQuicken1"})
         menuItem(QLatin1StringView(name))->setEnabled(true);
     sPageControl1_->tabBar()->setEnabled(true);
     setTabPictures(true);
     imgNoAccount_->setVisible(false);
-    lblAccountShown_->setText(QStringLiteral("Account: %1\n%2")
-                                  .arg(session_->accountName(),
-                                       QDir::toNativeSeparators(session_->accountPath())));
+    lblAccountShown_->setText(
+        QStringLiteral("Account: %1\n%2")
+            .arg(session_->accountName(), QDir::toNativeSeparators(session_->accountPath())));
 }
 
 void TfrmMain::disableMainMenus() {
@@ -478,7 +487,9 @@ void TfrmMain::pageShow(int index) {
     Q_UNUSED(index);
 }
 
-void TfrmMain::sPageControl1Change() { update(); }
+void TfrmMain::sPageControl1Change() {
+    update();
+}
 
 void TfrmMain::saveSettingsOnPageChange() {
     // Write every setting, then read them all back. The store holds the start choice so far;
@@ -558,7 +569,7 @@ void TfrmMain::checkVersionAtStart() {
 void TfrmMain::keyPressEvent(QKeyEvent* event) {
     // Like a window without key preview: the keys act only when no control has the focus.
     QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != this) {
+    if (focus && focus != this && isAncestorOf(focus)) {
         QMainWindow::keyPressEvent(event);
         return;
     }
@@ -593,16 +604,26 @@ void TfrmMain::notAvailable(const QString& caption) {
                 MessageKind::Information);
 }
 
-void TfrmMain::openCabinetClick() { showAccounts(); }
+void TfrmMain::openCabinetClick() {
+    showAccounts();
+}
 
-void TfrmMain::exitClick() { close(); }
+void TfrmMain::exitClick() {
+    close();
+}
 
-void TfrmMain::modemUpdatePricesClick() { selectPageFromCode(PageUpdate); }
+void TfrmMain::modemUpdatePricesClick() {
+    selectPageFromCode(PageUpdate);
+}
 
 // The window has no sixth page; the streamer's nearest relative is the Update page.
-void TfrmMain::realtimeStreamer1Click() { selectPageFromCode(PageUpdate); }
+void TfrmMain::realtimeStreamer1Click() {
+    selectPageFromCode(PageUpdate);
+}
 
-void TfrmMain::spGraphClick() { selectPageFromCode(PageGraphs); }
+void TfrmMain::spGraphClick() {
+    selectPageFromCode(PageGraphs);
+}
 
 void TfrmMain::showUtility(bool calculator) {
     auto* w = new TfrmCalculator(
@@ -611,9 +632,13 @@ void TfrmMain::showUtility(bool calculator) {
     w->exec();
 }
 
-void TfrmMain::caclulatorClick() { showUtility(true); }
+void TfrmMain::caclulatorClick() {
+    showUtility(true);
+}
 
-void TfrmMain::calendarClick() { showUtility(false); }
+void TfrmMain::calendarClick() {
+    showUtility(false);
+}
 
 void TfrmMain::menuconveracctClick() {
     runGuarded(this, [this] {
@@ -627,9 +652,13 @@ void TfrmMain::dataConnectionTest1Click() {
     showMessage(this, session_->dataConnectionTest().text, MessageKind::Information);
 }
 
-void TfrmMain::contentsClick() { openHelpPage(QStringLiteral("index.html")); }
+void TfrmMain::contentsClick() {
+    openHelpPage(QStringLiteral("index.html"));
+}
 
-void TfrmMain::holdfolBasicsClick() { openHelpPage(QStringLiteral("mainwindow.html")); }
+void TfrmMain::holdfolBasicsClick() {
+    openHelpPage(QStringLiteral("mainwindow.html"));
+}
 
 void TfrmMain::showAboutForm() {
     if (!frmAbout_)

@@ -1,6 +1,7 @@
 // holdfolio: the window program. Start-up order: the main window is created (hidden), the
 // start-up form is shown modally, then the main window shows and its first activation opens the
 // Accounts dialog.
+#include "app/settings/Settings.h"
 #include "app/ui/Application.h"
 #include "app/ui/Icons.h"
 #include "app/ui/TfrmAbout.h"
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
     holdfolio::Application app(argc, argv);
     app.setWindowIcon(holdfolio::icons::application());
 
-    holdfolio::TfrmMain main(holdfolio::dataFolder());
+    const QString data = holdfolio::dataFolder();
+    holdfolio::TfrmMain main(data);
     holdfolio::TfrmAbout startup(&main);
 
     // The start-up benchmark measures up to the first shown window and stops there.
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         return 0;
     }
+    holdfolio::Settings().writeDirectory(data);
     startup.exec();
     main.show();
     return app.exec();
