@@ -1,12 +1,11 @@
 #include "app/valuation/Fifo.h"
 
+#include "app/valuation/RowFunction.h"
 #include "app/valuation/Values.h"
 
 #include <QHash>
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <sqlcipher/sqlite3.h>
 #include <vector>
 
 namespace holdfolio {
@@ -189,77 +188,27 @@ void splitAdjustLots(Pair& pair) {
     }
 }
 
-// The derived columns of one adjust row, handed to the copy statement by ROWID.
-struct Derived {
-    qint64 rowid;
-    std::array<OptNumber, 4> values; // SHARES, UNITAVG, UNADJSHARES, UNADJUNITAVG
-};
-
-constexpr const char* kDerivedFunction = "holdfolio_adjust_column";
-
-// holdfolio_adjust_column(ROWID, n): the n-th derived column of the row, NULL when the row has
-// none; n = 4 answers 1 for a restated row.
-void derivedColumn(sqlite3_context* context, int, sqlite3_value** argv) {
-    const auto* derived = static_cast<const std::vector<Derived>*>(sqlite3_user_data(context));
-    const qint64 rowid = sqlite3_value_int64(argv[0]);
-    const int column = sqlite3_value_int(argv[1]);
-    const auto it = std::lower_bound(derived->begin(), derived->end(), rowid,
-                                     [](const Derived& d, qint64 id) { return d.rowid < id; });
-    if (it == derived->end() || it->rowid != rowid || column < 0 || column > 4) {
-        sqlite3_result_null(context);
-    } else if (column == 4) {
-        sqlite3_result_int(context, 1);
-    } else if (const OptNumber& v = it->values[size_t(column)]) {
-        sqlite3_result_double(context, *v);
-    } else {
-        sqlite3_result_null(context);
-    }
-}
-
-// Makes the derived columns readable from SQL for the life of the object.
-class DerivedColumns {
-public:
-    DerivedColumns(Database& db, const std::vector<Derived>& derived) : db_(db) {
-        if (sqlite3_create_function_v2(db.handle(), kDerivedFunction, 2,
-                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                       const_cast<std::vector<Derived>*>(&derived), derivedColumn,
-                                       nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw StoreError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
-    }
-    ~DerivedColumns() {
-        sqlite3_create_function_v2(db_.handle(), kDerivedFunction, 2, SQLITE_UTF8, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr);
-    }
-    DerivedColumns(const DerivedColumns&) = delete;
-    DerivedColumns& operator=(const DerivedColumns&) = delete;
-
-private:
-    Database& db_;
-};
-
 // Replaces adjust with a copy of every invest row, the restated lots carrying their derived
 // columns. One statement: writing the derived columns row by row afterwards would cost more
 // than the copy itself.
 void copyTransactionsToAdjust(Database& db, const std::vector<Pair>& pairs) {
-    std::vector<Derived> derived;
+    std::vector<valuation::RowValues> derived;
     for (const Pair& p : pairs)
         for (size_t i : p.walk) {
             const Row& r = p.rows[i];
-            derived.push_back(
-                Derived{r.rowid, {r.restatedShares, r.unitAvg, r.unadjShares, r.unadjUnitAvg}});
+            derived.push_back({r.rowid,
+                               {toVariant(r.restatedShares), toVariant(r.unitAvg),
+                                toVariant(r.unadjShares), toVariant(r.unadjUnitAvg)}});
         }
-    std::sort(derived.begin(), derived.end(),
-              [](const Derived& a, const Derived& b) { return a.rowid < b.rowid; });
-    const DerivedColumns columns(db, derived);
+    const valuation::RowFunction restated(db, "holdfolio_restated", derived);
     db.exec(QStringLiteral("DELETE FROM adjust"));
     db.exec(QStringLiteral(
-                "INSERT INTO adjust (ROWID, SECURITY, XDATE, REC_TIME, SHARES, CATAGORY, PRICE,"
-                " COMMISSION, NET, L_S, FIRM, UNITAVG, UNADJSHARES, UNADJUNITAVG)"
-                " SELECT ROWID, SECURITY, XDATE, REC_TIME,"
-                " CASE WHEN %1(ROWID, 4) THEN %1(ROWID, 0) ELSE SHARES END, CATAGORY, PRICE,"
-                " COMMISSION, NET, L_S, FIRM, %1(ROWID, 1), %1(ROWID, 2), %1(ROWID, 3)"
-                " FROM invest")
-                .arg(QLatin1StringView(kDerivedFunction)));
+        "INSERT INTO adjust (ROWID, SECURITY, XDATE, REC_TIME, SHARES, CATAGORY, PRICE,"
+        " COMMISSION, NET, L_S, FIRM, UNITAVG, UNADJSHARES, UNADJUNITAVG)"
+        " SELECT ROWID, SECURITY, XDATE, REC_TIME,"
+        " CASE WHEN holdfolio_restated(ROWID, -1) THEN holdfolio_restated(ROWID, 0) ELSE SHARES"
+        " END, CATAGORY, PRICE, COMMISSION, NET, L_S, FIRM, holdfolio_restated(ROWID, 1),"
+        " holdfolio_restated(ROWID, 2), holdfolio_restated(ROWID, 3) FROM invest"));
 }
 
 struct Piece {

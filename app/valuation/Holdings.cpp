@@ -2,6 +2,7 @@
 
 #include "app/store/Rows.h"
 #include "app/store/Schema.h"
+#include "app/valuation/Marks.h"
 #include "app/valuation/Values.h"
 #include "common/FormatFloat.h"
 
@@ -74,7 +75,9 @@ double rememberedOrComputedCash(Database& db, const TotalsState& state) {
 
 } // namespace
 
-std::optional<double> RollupRow::totalShares() const { return plus(sharesSql, newShares); }
+std::optional<double> RollupRow::totalShares() const {
+    return plus(sharesSql, newShares);
+}
 
 namespace {
 
@@ -91,9 +94,9 @@ QHash<QString, Card> readCards(Database& db) {
         " QUOTE_DATE, BID, ASK, COMPANY, EXCHANGE FROM info WHERE SECURITY IS NOT NULL"));
     QHash<QString, Card> cards;
     while (s.next()) {
-        Card c{s.value(1), s.value(2), s.value(3), s.value(4),  s.value(5),  s.value(6),
-               s.value(7), s.value(8), s.value(9), s.value(10), s.value(11), s.value(12),
-               s.numberOrNull(3)};
+        Card c{s.value(1),  s.value(2),  s.value(3),       s.value(4), s.value(5),
+               s.value(6),  s.value(7),  s.value(8),       s.value(9), s.value(10),
+               s.value(11), s.value(12), s.numberOrNull(3)};
         cards.insert(s.text(0), std::move(c));
     }
     return cards;
@@ -201,9 +204,10 @@ void rebuildHoldings(Database& db, const TotalsState& state) {
     const QList<RollupRow> rollup = scanPositions(db, state.filter, true, value);
 
     RowInserter insert(db, schema::UpdateV,
-                       {"SECURITY", "SYMBOL", "XTYPE", "CURR_PRICE", "CURRVAL", "TOTSHARES",
-                        "AVGPRICE", "G_L", "XPERCENT", "NET", "L_S", "HIGHPRICE", "VOLUME",
-                        "LOWPRICE", "CHANGE1", "QUOTE_DATE", "BID", "ASK", "COMPANY", "EXCHANGE"});
+                       {"SECURITY",   "SYMBOL",    "XTYPE",  "CURR_PRICE", "CURRVAL",
+                        "TOTSHARES",  "AVGPRICE",  "G_L",    "XPERCENT",   "NET",
+                        "L_S",        "HIGHPRICE", "VOLUME", "LOWPRICE",   "CHANGE1",
+                        "QUOTE_DATE", "BID",       "ASK",    "COMPANY",    "EXCHANGE"});
     for (const RollupRow& r : rollup) {
         const OptNumber total = r.totalShares();
         if (!holdsShares(total))
@@ -217,11 +221,26 @@ void rebuildHoldings(Database& db, const TotalsState& state) {
         // A position with no net cost has no meaningful percentage; it stays empty.
         const OptNumber percent =
             gain && *net != 0 ? OptNumber((*currVal - *net) / *net * 100) : OptNumber();
-        insert.insert({r.security, r.symbol, r.xtype, r.currPrice, toVariant(currVal), *total,
-                       toVariant(avg), toVariant(gain), toVariant(percent), toVariant(net),
+        insert.insert({r.security,
+                       r.symbol,
+                       r.xtype,
+                       r.currPrice,
+                       toVariant(currVal),
+                       *total,
+                       toVariant(avg),
+                       toVariant(gain),
+                       toVariant(percent),
+                       toVariant(net),
                        r.sideNull ? QVariant() : QVariant(r.side),
-                       r.highPrice, r.volume, r.lowPrice, r.change1, r.quoteDate, r.bid, r.ask,
-                       r.company, r.exchange});
+                       r.highPrice,
+                       r.volume,
+                       r.lowPrice,
+                       r.change1,
+                       r.quoteDate,
+                       r.bid,
+                       r.ask,
+                       r.company,
+                       r.exchange});
     }
     writeInfoRow(db, value, rememberedOrComputedCash(db, state));
     adjustShortSigns(db);
@@ -248,14 +267,13 @@ ShownAmount refreshAccountValue(Database& db, const FirmFilter& filter) {
 double cashBalance(Database& db, const FirmFilter& filter) {
     // The first matching rule decides each row's part; rows of one category and security
     // always share a rule, so summing rows equals summing their groups.
-    Statement& s = db.cached(
-        QStringLiteral("SELECT sum(CASE trim(i.CATAGORY)"
-                       " WHEN 'Buy' THEN -i.NETD WHEN 'Sell' THEN i.NET"
-                       " WHEN 'Short' THEN i.NETD WHEN 'Cover' THEN -i.NET"
-                       " ELSE CASE WHEN trim(i.SECURITY) = 'Cash Trans'"
-                       " OR trim(i.CATAGORY) = 'Cash-Div' THEN i.NETD END END)"
-                       " FROM invest i WHERE %1")
-            .arg(firmCondition(filter)));
+    Statement& s = db.cached(QStringLiteral("SELECT sum(CASE trim(i.CATAGORY)"
+                                            " WHEN 'Buy' THEN -i.NETD WHEN 'Sell' THEN i.NET"
+                                            " WHEN 'Short' THEN i.NETD WHEN 'Cover' THEN -i.NET"
+                                            " ELSE CASE WHEN trim(i.SECURITY) = 'Cash Trans'"
+                                            " OR trim(i.CATAGORY) = 'Cash-Div' THEN i.NETD END END)"
+                                            " FROM invest i WHERE %1")
+                                 .arg(firmCondition(filter)));
     bindFirm(s, 1, filter);
     return singleNumber(s);
 }
@@ -280,10 +298,10 @@ void storeAccountValue(Database& db, const FirmFilter& filter) {
 }
 
 PositionSummary showPositionSummary(Database& db, const CurrentRow& row) {
-    Statement& s = db.cached(QStringLiteral(
-        "SELECT f.CURR_PRICE, sum(i.SHARES_SQL), sum(i.NEWSHARES), sum(i.NETD)"
-        " FROM info f JOIN invest i ON f.SECURITY = i.SECURITY"
-        " WHERE i.SECURITY = ? AND i.L_S = ?"));
+    Statement& s = db.cached(
+        QStringLiteral("SELECT f.CURR_PRICE, sum(i.SHARES_SQL), sum(i.NEWSHARES), sum(i.NETD)"
+                       " FROM info f JOIN invest i ON f.SECURITY = i.SECURITY"
+                       " WHERE i.SECURITY = ? AND i.L_S = ?"));
     s.bindAll({row.security, row.side});
     OptNumber price, total, net;
     if (s.next()) {
@@ -329,29 +347,16 @@ PositionSummary showPositionSummary(Database& db, const CurrentRow& row) {
         p.gainLoss = formatFloat(u"$#,##0.#0", gain);
         // A sale recorded without an average has no basis to measure against.
         if (gain == 0 || basis != 0)
-            p.percent = formatFloat(u"#0.00%", gain == 0 ? 0.0 : gain / basis * 100) + u' ' +
-                        p.side;
+            p.percent =
+                formatFloat(u"#0.00%", gain == 0 ? 0.0 : gain / basis * 100) + u' ' + p.side;
     }
     p.totalSharesColour = p.gainLoss.contains(u'-') ? FigureColour::Red : FigureColour::Green;
     return p;
 }
 
 void markOpenPositions(Database& db) {
-    // One pass over the transactions; rows whose marks already hold the new values are left
-    // alone, so a repeated build writes little.
-    const QString newCo = QStringLiteral(
-        "(CASE WHEN (SECURITY, L_S) IN (SELECT SECURITY, L_S FROM UpdateV) THEN 'O' ELSE 'C' END)");
-    const QString newM = QStringLiteral(
-        "(CASE WHEN ROWID IN (SELECT * FROM firsts) THEN 'X' WHEN M = 'X' THEN ' ' ELSE M END)");
     Transaction tx(db);
-    db.exec(QStringLiteral(
-                "WITH firsts AS (SELECT (SELECT j.ROWID FROM invest j"
-                " WHERE j.SECURITY = p.SECURITY AND j.L_S = p.L_S"
-                " ORDER BY j.XDATE, j.REC_TIME, j.ROWID LIMIT 1)"
-                " FROM (SELECT DISTINCT SECURITY, L_S FROM invest"
-                " WHERE CATAGORY COLLATE NOCASE IN ('Buy', 'Sell', 'Short', 'Cover')) p)"
-                " UPDATE invest SET C_O = %1, M = %2 WHERE C_O IS NOT %1 OR M IS NOT %2")
-                .arg(newCo, newM));
+    valuation::markRows(db);
     tx.commit();
 }
 

@@ -1,7 +1,7 @@
 #include "app/valuation/RateOfReturn.h"
 
 #include "app/store/Schema.h"
-#include "app/valuation/Holdings.h"
+#include "app/valuation/Marks.h"
 #include "app/valuation/Values.h"
 #include "common/DateText.h"
 
@@ -30,31 +30,18 @@ QString daysText(double days) {
     return days < 1 ? QStringLiteral("1") : QString::number(qint64(std::nearbyint(days)));
 }
 
+bool earlier(const valuation::MarkedRow& a, const valuation::MarkedRow& b) {
+    if (a.date != b.date)
+        return a.date < b.date;
+    if (a.recTime != b.recTime)
+        return a.recTime < b.recTime;
+    return a.rowid < b.rowid;
+}
+
 QVariant rateValue(double gain, double basis, double days) {
     const std::optional<double> rate = annualisedReturn(gain, basis, days);
     return rate ? QVariant(*rate) : QVariant();
 }
-
-// Where a row stands in its position's history: date, then entry time, then storage order.
-struct Moment {
-    QString date, recTime;
-    qint64 rowid = 0;
-    bool operator<(const Moment& o) const {
-        if (date != o.date)
-            return date < o.date;
-        if (recTime != o.recTime)
-            return recTime < o.recTime;
-        return rowid < o.rowid;
-    }
-};
-
-struct Sale {
-    QString key; // security, side and open/closed mark
-    QString security, side, mark;
-    Moment when;
-    QVariant category, shares, price, commission;
-    double basis = 0, gain = 0;
-};
 
 } // namespace
 
@@ -62,69 +49,69 @@ void buildRateOfReturn(Database& db, const QDateTime& now) {
     Transaction tx(db);
     db.exec(QStringLiteral("DROP TABLE IF EXISTS ROR"));
     db.exec(schema::ROR.createSql());
-    markOpenPositions(db);
-    // Sales: each measured from the first row of its security, side and open/closed mark.
-    // One pass in stored order finds both the sales and those first rows.
-    Statement rows = db.prepare(QStringLiteral(
-        "SELECT ROWID, SECURITY, L_S, C_O, XDATE, REC_TIME, CATAGORY, SHARES, PRICE, COMMISSION,"
-        " SELLBASIS, SELLGL FROM invest WHERE L_S IS NOT NULL AND C_O IS NOT NULL"
-        " AND SECURITY IN (SELECT SECURITY FROM info)"));
-    QHash<QString, Moment> first;
-    std::vector<Sale> sales;
-    while (rows.next()) {
-        const QString security = rows.text(1);
-        const QString side = rows.text(2);
-        const QString mark = rows.text(3);
-        const QString key = security + QChar(0) + side + QChar(0) + mark;
-        const Moment when{rows.text(4), rows.text(5), rows.value(0).toLongLong()};
-        auto it = first.find(key);
-        if (it == first.end())
-            first.insert(key, when);
-        else if (when < *it)
-            *it = when;
-        const QString category = rows.text(6).trimmed();
-        if (category != u"Sell" && category != u"Cover")
+    const std::vector<valuation::MarkedRow> rows = valuation::markRows(db);
+
+    // Sales: each measured from the first row of its security, side and open/closed mark;
+    // open positions from the row that carries the position's first mark.
+    QHash<QString, const valuation::MarkedRow*> firstOf;     // security, side, mark
+    QHash<QString, const valuation::MarkedRow*> markedFirst; // security, side
+    std::vector<const valuation::MarkedRow*> sales;
+    for (const valuation::MarkedRow& r : rows) {
+        if (!r.carded)
             continue;
-        sales.push_back(Sale{key, security, side, mark, when, rows.value(6), rows.value(7),
-                             rows.value(8), rows.value(9), orZero(rows.numberOrNull(10)),
-                             orZero(rows.numberOrNull(11))});
+        const QString pair = r.security + QChar(0) + r.side;
+        const QString key = pair + QChar(0) + (r.open ? u'O' : u'C');
+        auto it = firstOf.find(key);
+        if (it == firstOf.end())
+            firstOf.insert(key, &r);
+        else if (earlier(r, **it))
+            *it = &r;
+        if (r.first && r.open)
+            markedFirst.insert(pair, &r);
+        if (r.sale)
+            sales.push_back(&r);
     }
-    std::sort(sales.begin(), sales.end(), [](const Sale& a, const Sale& b) {
-        if (a.security != b.security)
-            return a.security < b.security;
-        if (a.side != b.side)
-            return a.side < b.side;
-        return a.when < b.when;
+    std::sort(sales.begin(), sales.end(), [](const auto* a, const auto* b) {
+        if (a->security != b->security)
+            return a->security < b->security;
+        if (a->side != b->side)
+            return a->side < b->side;
+        return earlier(*a, *b);
     });
     Statement& insert = db.cached(QStringLiteral(
         "INSERT INTO ROR (SECURITY, CATAGORY, DAYS, BUY, SOLD, SHARES, PRICE, COMM, NET, GL, ROR,"
         " C_O, L_S) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const Sale& sale : sales) {
-        const QString& buy = first.value(sale.key).date;
-        const double days = orZero(dayNumber(sale.when.date)) - orZero(dayNumber(buy));
+    for (const valuation::MarkedRow* sale : sales) {
+        const QString mark = sale->open ? QStringLiteral("O") : QStringLiteral("C");
+        const QString& buy =
+            firstOf.value(sale->security + QChar(0) + sale->side + QChar(0) + mark)->date;
+        const double days = orZero(dayNumber(sale->date)) - orZero(dayNumber(buy));
         insert.reset();
-        insert.bindAll({sale.security, sale.category, daysText(days), buy, sale.when.date,
-                        sale.shares, sale.price, sale.commission, sale.basis, sale.gain,
-                        rateValue(sale.gain, sale.basis, days), sale.mark, sale.side});
+        insert.bindAll({sale->security, sale->category, daysText(days), buy, sale->date,
+                        sale->shares, sale->price, sale->commission, sale->sellBasis, sale->sellGl,
+                        rateValue(sale->sellGl, sale->sellBasis, days), mark, sale->side});
         insert.run();
     }
 
     // Open positions: from the first trade of the security and side to now.
-    Statement open = db.prepare(QStringLiteral(
-        "SELECT u.SECURITY, u.TOTSHARES, u.AVGPRICE, u.CURR_PRICE, u.G_L, u.L_S, i.C_O, i.XDATE"
-        " FROM UpdateV u JOIN invest i ON i.SECURITY = u.SECURITY AND i.L_S = u.L_S"
-        " WHERE i.C_O = 'O' AND i.M = 'X' ORDER BY u.SECURITY, u.L_S"));
+    Statement open = db.prepare(
+        QStringLiteral("SELECT SECURITY, TOTSHARES, AVGPRICE, CURR_PRICE, G_L, L_S FROM UpdateV"
+                       " WHERE SECURITY IS NOT NULL AND L_S IS NOT NULL ORDER BY SECURITY, L_S"));
     const QString sold = toStoredDate(now);
     const double soldDay = orZero(dayNumber(sold));
     while (open.next()) {
-        const QString buy = open.text(7);
+        const valuation::MarkedRow* first =
+            markedFirst.value(open.text(0) + QChar(0) + open.text(5));
+        if (!first)
+            continue; // a position without a trade has no first mark
+        const QString& buy = first->date;
         const double days = soldDay - orZero(dayNumber(buy));
         const double basis = orZero(open.numberOrNull(1)) * orZero(open.numberOrNull(2));
         const double gain = orZero(open.numberOrNull(4));
         insert.reset();
         insert.bindAll({open.value(0), QStringLiteral("Open"), daysText(days), buy, sold,
                         open.value(1), open.value(3), 0.0, basis, gain,
-                        rateValue(gain, basis, days), open.value(6), open.value(5)});
+                        rateValue(gain, basis, days), QStringLiteral("O"), open.value(5)});
         insert.run();
     }
     tx.commit();

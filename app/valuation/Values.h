@@ -9,10 +9,14 @@ namespace holdfolio::valuation {
 
 using OptNumber = std::optional<double>;
 
-inline QVariant toVariant(const OptNumber& v) { return v ? QVariant(*v) : QVariant(); }
+inline QVariant toVariant(const OptNumber& v) {
+    return v ? QVariant(*v) : QVariant();
+}
 
 // Empty reads as 0 wherever a figure is shown or used as a plain number.
-inline double orZero(const OptNumber& v) { return v.value_or(0.0); }
+inline double orZero(const OptNumber& v) {
+    return v.value_or(0.0);
+}
 
 // a + b, empty when either is empty (the database's rule for arithmetic on empty values).
 inline OptNumber plus(const OptNumber& a, const OptNumber& b) {

@@ -40,11 +40,25 @@ struct Position {
     int rows = 0;
 };
 
-double cents(double v) { return std::round(v * 100) / 100; }
+double cents(double v) {
+    return std::round(v * 100) / 100;
+}
 
 enum class Kind {
-    Buy, Sell, Short, Cover, ReDiv, CashDiv, PaidIn, Split,
-    Interest, Deposit, Withdrawal, MarginInt, Fees, CashAdj,
+    Buy,
+    Sell,
+    Short,
+    Cover,
+    ReDiv,
+    CashDiv,
+    PaidIn,
+    Split,
+    Interest,
+    Deposit,
+    Withdrawal,
+    MarginInt,
+    Fees,
+    CashAdj,
 };
 
 // Relative frequencies of the kinds, in enum order.
@@ -70,8 +84,8 @@ GeneratedAccount generateAccount(const QString& root, const QString& name, int t
     GeneratedAccount out;
     out.transactions = transactions;
     const double openingCash = 100000;
-    out.path = createAccount(root, {name, QStringLiteral("Personal"), QStringLiteral("FIFO "),
-                                    openingCash});
+    out.path = createAccount(
+        root, {name, QStringLiteral("Personal"), QStringLiteral("FIFO "), openingCash});
     std::unique_ptr<Database> db = connectAccount(out.path);
     Random r(seed);
 
@@ -157,7 +171,8 @@ GeneratedAccount generateAccount(const QString& root, const QString& name, int t
             const bool isCover = kind == Kind::Cover;
             double& held = isCover ? p.shortShares : p.longShares;
             double& cost = isCover ? p.shortCost : p.longCost;
-            const double n = r.below(4) == 0 ? std::floor(held) : std::max(1.0, std::floor(held * r.unit()));
+            const double n =
+                r.below(4) == 0 ? std::floor(held) : std::max(1.0, std::floor(held * r.unit()));
             const double avg = cost / held;
             const double net = cents(isCover ? n * price + kCommission : n * price - kCommission);
             const double basis = n * avg;
@@ -264,7 +279,8 @@ GeneratedAccount generateAccount(const QString& root, const QString& name, int t
                      QString::number(price * 1.02, 'f', 2), QString::number(price * 0.98, 'f', 2),
                      QString::number(10000 + i * 37), QStringLiteral("+0.10"),
                      QStringLiteral("6/1/2024"), QString::number(price - 0.01, 'f', 2),
-                     QString::number(price + 0.01, 'f', 2), securities[i] + QStringLiteral(" Inc")});
+                     QString::number(price + 0.01, 'f', 2),
+                     securities[i] + QStringLiteral(" Inc")});
         if (positions[size_t(i)].rows > out.busiestRows) {
             out.busiestRows = positions[size_t(i)].rows;
             out.busiestSecurity = securities[i];

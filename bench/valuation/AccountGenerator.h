@@ -8,10 +8,10 @@
 namespace holdfolio::bench {
 
 struct GeneratedAccount {
-    QString path;             // the account folder
-    QString busiestSecurity;  // the security with the most rows
+    QString path;            // the account folder
+    QString busiestSecurity; // the security with the most rows
     int busiestRows = 0;
-    int transactions = 0;     // rows written besides the Info row and the opening deposit
+    int transactions = 0; // rows written besides the Info row and the opening deposit
 };
 
 // Creates account `name` under root with `transactions` rows. Throws StoreError.

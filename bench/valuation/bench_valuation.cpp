@@ -97,8 +97,8 @@ void benchSize(const QString& root, int n) {
                computeCashBalance(*db, firmView);
                refreshAccountValue(*db, firmView.filter);
            }));
-    const CurrentRow row{account.busiestSecurity, QStringLiteral("L"), QStringLiteral("Buy"), {},
-                         {}};
+    const CurrentRow row{
+        account.busiestSecurity, QStringLiteral("L"), QStringLiteral("Buy"), {}, {}};
     report(QStringLiteral("position_summary"), n,
            medianMs(31, [&] { showPositionSummary(*db, row); }));
 
@@ -110,8 +110,7 @@ void benchSize(const QString& root, int n) {
     report(QStringLiteral("ror_build"), n, medianMs(runs, [&] { buildRateOfReturn(*db, now); }));
 
     const QList<qint64> busiest = rowsOfSecurity(*db, account.busiestSecurity);
-    report(QStringLiteral("average_cost_busiest_security_rows"), n, double(busiest.size()),
-           "rows");
+    report(QStringLiteral("average_cost_busiest_security_rows"), n, double(busiest.size()), "rows");
     report(QStringLiteral("average_cost_busiest_security"), n,
            medianMs(runs, [&] { recalculateAverageCostBasis(*db, busiest); }));
 }
@@ -132,7 +131,6 @@ int main(int argc, char** argv) {
         benchSize(kept.isEmpty() ? temp.path() : kept, n);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    out << "peak_memory: " << QString::number(double(usage.ru_maxrss) / 1024.0, 'f', 1)
-        << " MiB\n";
+    out << "peak_memory: " << QString::number(double(usage.ru_maxrss) / 1024.0, 'f', 1) << " MiB\n";
     return 0;
 }

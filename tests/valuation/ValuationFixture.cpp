@@ -8,9 +8,13 @@
 namespace holdfolio::test {
 namespace {
 
-QString day(const QString& date) { return date + QStringLiteral(" 00:00:00"); }
+QString day(const QString& date) {
+    return date + QStringLiteral(" 00:00:00");
+}
 
-QVariant orNull(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+QVariant orNull(const QString& text) {
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
 
 } // namespace
 
@@ -54,59 +58,109 @@ qint64 ValuationFixture::row(RowValues values) {
 
 qint64 ValuationFixture::buy(const QString& security, const QString& date, double shares,
                              double net, const QString& firm) {
-    return row({{"SECURITY", security}, {"XDATE", day(date)}, {"CATAGORY", "Buy"},
-                {"L_S", "L"}, {"SHARES", shares}, {"SHARES_SQL", shares}, {"NET", net},
-                {"NETD", net}, {"NETCASH", -net}, {"FIRM", orNull(firm)}});
+    return row({{"SECURITY", security},
+                {"XDATE", day(date)},
+                {"CATAGORY", "Buy"},
+                {"L_S", "L"},
+                {"SHARES", shares},
+                {"SHARES_SQL", shares},
+                {"NET", net},
+                {"NETD", net},
+                {"NETCASH", -net},
+                {"FIRM", orNull(firm)}});
 }
 
 qint64 ValuationFixture::shortSale(const QString& security, const QString& date, double shares,
                                    double net, const QString& firm) {
-    return row({{"SECURITY", security}, {"XDATE", day(date)}, {"CATAGORY", "Short"},
-                {"L_S", "S"}, {"SHARES", shares}, {"SHARES_SQL", shares}, {"NET", net},
-                {"NETD", net}, {"NETCASH", -net}, {"FIRM", orNull(firm)}});
+    return row({{"SECURITY", security},
+                {"XDATE", day(date)},
+                {"CATAGORY", "Short"},
+                {"L_S", "S"},
+                {"SHARES", shares},
+                {"SHARES_SQL", shares},
+                {"NET", net},
+                {"NETD", net},
+                {"NETCASH", -net},
+                {"FIRM", orNull(firm)}});
 }
 
 qint64 ValuationFixture::sell(const QString& security, const QString& date, double shares,
                               double net, double basis, const QString& firm) {
-    return row({{"SECURITY", security}, {"XDATE", day(date)}, {"CATAGORY", "Sell"},
-                {"L_S", "L"}, {"SHARES", shares}, {"SHARES_SQL", -shares}, {"NET", net},
-                {"NETD", -basis}, {"NETCASH", net}, {"SELLBASIS", basis},
-                {"SELLGL", net - basis}, {"FIRM", orNull(firm)}});
+    return row({{"SECURITY", security},
+                {"XDATE", day(date)},
+                {"CATAGORY", "Sell"},
+                {"L_S", "L"},
+                {"SHARES", shares},
+                {"SHARES_SQL", -shares},
+                {"NET", net},
+                {"NETD", -basis},
+                {"NETCASH", net},
+                {"SELLBASIS", basis},
+                {"SELLGL", net - basis},
+                {"FIRM", orNull(firm)}});
 }
 
 qint64 ValuationFixture::cover(const QString& security, const QString& date, double shares,
                                double net, double basis, const QString& firm) {
-    return row({{"SECURITY", security}, {"XDATE", day(date)}, {"CATAGORY", "Cover"},
-                {"L_S", "S"}, {"SHARES", shares}, {"SHARES_SQL", -shares}, {"NET", net},
-                {"NETD", -basis}, {"NETCASH", net}, {"SELLBASIS", basis},
-                {"SELLGL", basis - net}, {"FIRM", orNull(firm)}});
+    return row({{"SECURITY", security},
+                {"XDATE", day(date)},
+                {"CATAGORY", "Cover"},
+                {"L_S", "S"},
+                {"SHARES", shares},
+                {"SHARES_SQL", -shares},
+                {"NET", net},
+                {"NETD", -basis},
+                {"NETCASH", net},
+                {"SELLBASIS", basis},
+                {"SELLGL", basis - net},
+                {"FIRM", orNull(firm)}});
 }
 
 qint64 ValuationFixture::reDiv(const QString& security, const QString& date, double shares,
                                double net, const QString& side) {
-    return row({{"SECURITY", security}, {"XDATE", day(date)}, {"CATAGORY", "Re-Div"},
-                {"L_S", side}, {"SHARES", shares}, {"SHARES_SQL", shares}, {"NET", net},
-                {"NETD", net}, {"NETCASH", net}});
+    return row({{"SECURITY", security},
+                {"XDATE", day(date)},
+                {"CATAGORY", "Re-Div"},
+                {"L_S", side},
+                {"SHARES", shares},
+                {"SHARES_SQL", shares},
+                {"NET", net},
+                {"NETD", net},
+                {"NETCASH", net}});
 }
 
 qint64 ValuationFixture::paidIn(const QString& security, const QString& date, double shares,
                                 double net, const QString& side) {
-    return row({{"SECURITY", security}, {"XDATE", day(date)}, {"CATAGORY", "PdInShares"},
-                {"L_S", side}, {"SHARES", shares}, {"SHARES_SQL", shares}, {"NET", net},
-                {"NETD", 0.0}, {"NETCASH", net}});
+    return row({{"SECURITY", security},
+                {"XDATE", day(date)},
+                {"CATAGORY", "PdInShares"},
+                {"L_S", side},
+                {"SHARES", shares},
+                {"SHARES_SQL", shares},
+                {"NET", net},
+                {"NETD", 0.0},
+                {"NETCASH", net}});
 }
 
 qint64 ValuationFixture::split(const QString& security, const QString& date,
                                const QString& category, double newShares, const QString& side) {
-    return row({{"SECURITY", security}, {"XDATE", day(date)}, {"CATAGORY", category},
-                {"L_S", side}, {"NEWSHARES", newShares}});
+    return row({{"SECURITY", security},
+                {"XDATE", day(date)},
+                {"CATAGORY", category},
+                {"L_S", side},
+                {"NEWSHARES", newShares}});
 }
 
 qint64 ValuationFixture::cash(const QString& category, const QString& date, double amount,
                               const QString& security, const QString& firm) {
-    return row({{"SECURITY", security}, {"XDATE", day(date)}, {"CATAGORY", category},
-                {"NET", amount}, {"NETD", amount}, {"NETCASH", amount},
-                {"CASHDIV", std::abs(amount)}, {"FIRM", orNull(firm)}});
+    return row({{"SECURITY", security},
+                {"XDATE", day(date)},
+                {"CATAGORY", category},
+                {"NET", amount},
+                {"NETD", amount},
+                {"NETCASH", amount},
+                {"CASHDIV", std::abs(amount)},
+                {"FIRM", orNull(firm)}});
 }
 
 QString ValuationFixture::snapshot(const QStringList& tables) {
@@ -115,7 +169,8 @@ QString ValuationFixture::snapshot(const QStringList& tables) {
         out += table + u'\n';
         if (!db_->hasTable(table))
             continue;
-        Statement s = db_->prepare(QStringLiteral("SELECT ROWID, * FROM %1 ORDER BY ROWID").arg(table));
+        Statement s =
+            db_->prepare(QStringLiteral("SELECT ROWID, * FROM %1 ORDER BY ROWID").arg(table));
         while (s.next()) {
             for (int c = 0; c < s.columnCount(); ++c)
                 out += s.value(c).toString() + u'|';

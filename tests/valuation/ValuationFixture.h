@@ -37,8 +37,7 @@ public:
                  double newShares, const QString& side = QStringLiteral("L"));
     // Cash rows on "Cash Trans" (or a security's cash dividend): amount signed as stored.
     qint64 cash(const QString& category, const QString& date, double amount,
-                const QString& security = QStringLiteral("Cash Trans"),
-                const QString& firm = {});
+                const QString& security = QStringLiteral("Cash Trans"), const QString& firm = {});
     // Any row; SHARES_SQL, NEWSHARES and FEES default to 0 and REC_TIME to the next second.
     qint64 row(RowValues values);
 

@@ -24,7 +24,9 @@ int count(Database& db, const QString& table) {
     return cell(db, QStringLiteral("SELECT count(*) FROM ") + table).toInt();
 }
 
-bool near(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); }
+bool near(double a, double b) {
+    return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b));
+}
 
 // Plays steps "[YYYY-MM-DD] kind figures" separated by ";" on one security: buy|short|redv|paid
 // n net; sell|cover n net [basis]; split a/b newshares. A step without a date comes a day after
@@ -55,8 +57,9 @@ void play(ValuationFixture& f, const QString& script, const QString& security = 
         const double n = t[1].toDouble();
         const double net = t[2].toDouble();
         if (kind == u"sell" || kind == u"cover") {
-            const double basis =
-                t.size() > 3 ? t[3].toDouble() : side.shares > 0 ? n * side.cost / side.shares : 0;
+            const double basis = t.size() > 3      ? t[3].toDouble()
+                                 : side.shares > 0 ? n * side.cost / side.shares
+                                                   : 0;
             if (isShort)
                 f.cover(security, when, n, net, basis);
             else
@@ -87,11 +90,11 @@ QString g(const QVariant& v, int digits = 10) {
 // FIFO rows as "shares basis proceeds gain percent term bought sold".
 QStringList fifoRows(Database& db) {
     QStringList out;
-    Statement s = db.prepare(QStringLiteral(
-        "SELECT SHARES, BASIS, PROCEEDS, SELLGL, PERCENT, TSTAT, BUY, SOLD FROM FIFO ORDER BY ROWID"));
+    Statement s = db.prepare(QStringLiteral("SELECT SHARES, BASIS, PROCEEDS, SELLGL, PERCENT, "
+                                            "TSTAT, BUY, SOLD FROM FIFO ORDER BY ROWID"));
     while (s.next())
-        out << QStringList{g(s.value(0)), g(s.value(1)), g(s.value(2)), g(s.value(3)),
-                           g(s.value(4), 6), s.text(5), s.text(6).left(10), s.text(7).left(10)}
+        out << QStringList{g(s.value(0)),    g(s.value(1)), g(s.value(2)),      g(s.value(3)),
+                           g(s.value(4), 6), s.text(5),     s.text(6).left(10), s.text(7).left(10)}
                    .join(u' ');
     return out;
 }
@@ -233,15 +236,27 @@ void TestValuation::accountTotalsByFirm_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("cash");
     QTest::addColumn<bool>("cashRed");
-    QTest::newRow("all") << false << "" << "$1,240.00" << "$2,935.50" << false;
-    QTest::newRow("Alpha") << true << "Alpha" << "$1,020.00" << "$4,130.00" << false;
-    QTest::newRow("firm names ignore case") << true << "alpha" << "$1,020.00" << "$4,130.00"
-                                            << false;
-    QTest::newRow("negative cash") << true << "Beta" << "$200.00" << "(1,234.50)" << true;
-    QTest::newRow("short and cover") << true << "Gamma" << "$0.00" << "$40.00" << false;
-    QTest::newRow("no firm picked") << true << "" << "$0.00" << "$0.00" << false;
-    QTest::newRow("quotes in the name") << true << "Bob's \"Best\")" << "$0.00" << "$0.00"
-                                        << false;
+    QTest::newRow("all") << false << ""
+                         << "$1,240.00"
+                         << "$2,935.50" << false;
+    QTest::newRow("Alpha") << true << "Alpha"
+                           << "$1,020.00"
+                           << "$4,130.00" << false;
+    QTest::newRow("firm names ignore case") << true << "alpha"
+                                            << "$1,020.00"
+                                            << "$4,130.00" << false;
+    QTest::newRow("negative cash") << true << "Beta"
+                                   << "$200.00"
+                                   << "(1,234.50)" << true;
+    QTest::newRow("short and cover") << true << "Gamma"
+                                     << "$0.00"
+                                     << "$40.00" << false;
+    QTest::newRow("no firm picked") << true << ""
+                                    << "$0.00"
+                                    << "$0.00" << false;
+    QTest::newRow("quotes in the name") << true << "Bob's \"Best\")"
+                                        << "$0.00"
+                                        << "$0.00" << false;
 }
 
 void TestValuation::accountTotalsByFirm() {
@@ -255,8 +270,14 @@ void TestValuation::accountTotalsByFirm() {
     f.buy("Acme", "2001-01-01", 100, 900, "Alpha");
     f.buy("Acme", "2001-01-02", 50, 400, "Beta");
     f.reDiv("Acme", "2001-01-03", 2, 20); // no firm, no cash
-    f.row({{"SECURITY", "Acme"}, {"XDATE", "2001-01-03 00:00:00"}, {"CATAGORY", "Re-Div"},
-           {"L_S", "L"}, {"NET", 0.0}, {"NETD", 0.0}, {"FIRM", "Alpha"}, {"SHARES_SQL", 2.0}});
+    f.row({{"SECURITY", "Acme"},
+           {"XDATE", "2001-01-03 00:00:00"},
+           {"CATAGORY", "Re-Div"},
+           {"L_S", "L"},
+           {"NET", 0.0},
+           {"NETD", 0.0},
+           {"FIRM", "Alpha"},
+           {"SHARES_SQL", 2.0}});
     f.sell("Acme", "2001-02-01", 30, 360, 270, "Beta");
     f.cash("Deposit", "2001-01-01", 5000, "Cash Trans", "Alpha");
     f.cash("Fees", "2001-01-05", -1194.5, "Cash Trans", "Beta");
@@ -297,25 +318,35 @@ void TestValuation::positionSummary_data() {
     const int black = int(FigureColour::Black), green = int(FigureColour::Green),
               red = int(FigureColour::Red);
     QTest::newRow("open long, shown average 10.2299")
-        << "Acme" << "L" << "Buy" << 0.0 << 0.0
-        << "10.2299|100|$1,022.99|$1,200|$177.02|17.30% L|L" << black << false;
+        << "Acme"
+        << "L"
+        << "Buy" << 0.0 << 0.0 << "10.2299|100|$1,022.99|$1,200|$177.02|17.30% L|L" << black
+        << false;
     QTest::newRow("open short shows the gain turned around")
-        << "Acme" << "S" << "Short" << 0.0 << 0.0 << "9|10|$90|$120|-$30|-33.33% S|S" << black
-        << false;
+        << "Acme"
+        << "S"
+        << "Short" << 0.0 << 0.0 << "9|10|$90|$120|-$30|-33.33% S|S" << black << false;
     QTest::newRow("closed, a profitable sale")
-        << "Beta" << "L" << "Sell" << 60.804 << 409.196 << "N/A|CLOSED|N/A|N/A|$60.80|14.86% N/A|N/A"
-        << green << true;
-    QTest::newRow("closed, a losing cover")
-        << "Beta" << "L" << "Cover" << -25.0 << 100.0
-        << "N/A|CLOSED|N/A|N/A|-$25.00|-25.00% N/A|N/A" << red << true;
-    QTest::newRow("closed, a sale without basis")
-        << "Beta" << "L" << "Sell" << 10.0 << 0.0 << "N/A|CLOSED|N/A|N/A|$10.00|N/A|N/A" << green
+        << "Beta"
+        << "L"
+        << "Sell" << 60.804 << 409.196 << "N/A|CLOSED|N/A|N/A|$60.80|14.86% N/A|N/A" << green
         << true;
+    QTest::newRow("closed, a losing cover")
+        << "Beta"
+        << "L"
+        << "Cover" << -25.0 << 100.0 << "N/A|CLOSED|N/A|N/A|-$25.00|-25.00% N/A|N/A" << red << true;
+    QTest::newRow("closed, a sale without basis")
+        << "Beta"
+        << "L"
+        << "Sell" << 10.0 << 0.0 << "N/A|CLOSED|N/A|N/A|$10.00|N/A|N/A" << green << true;
     QTest::newRow("closed, not a sale")
-        << "Beta" << "L" << "Buy" << 0.0 << 0.0 << "N/A|CLOSED|N/A|N/A|N/A|N/A|N/A" << green << true;
+        << "Beta"
+        << "L"
+        << "Buy" << 0.0 << 0.0 << "N/A|CLOSED|N/A|N/A|N/A|N/A|N/A" << green << true;
     QTest::newRow("row without a side")
-        << "Cash Trans" << "" << "Deposit" << 0.0 << 0.0 << "N/A|N/A|N/A|N/A|N/A|N/A|N/A" << black
-        << false;
+        << "Cash Trans"
+        << ""
+        << "Deposit" << 0.0 << 0.0 << "N/A|N/A|N/A|N/A|N/A|N/A|N/A" << black << false;
 }
 
 void TestValuation::positionSummary() {
@@ -386,8 +417,8 @@ void TestValuation::averageCost_data() {
     QTest::addColumn<double>("average");
     QTest::newRow("two buys, one sale")
         << "buy 100 1000; buy 100 1400; sell 50 700" << QList<double>{600, 100} << 12.0;
-    QTest::newRow("the 10.2299 average") << "buy 100 1022.99; sell 40 470"
-                                         << QList<double>{409.196, 60.804} << 10.2299;
+    QTest::newRow("the 10.2299 average")
+        << "buy 100 1022.99; sell 40 470" << QList<double>{409.196, 60.804} << 10.2299;
     QTest::newRow("split halves the average")
         << "buy 100 1000; split 2/1 100; sell 10 60" << QList<double>{50, 10} << 5.0;
     QTest::newRow("cover gain reads as a gain")
@@ -397,8 +428,8 @@ void TestValuation::averageCost_data() {
     QTest::newRow("long and short rows share one average")
         << "buy 100 1000; short 100 3000; sell 10 200" << QList<double>{200, 0} << 20.0;
     QTest::newRow("sales lower the running cost by their NETD")
-        << "buy 100 1000; sell 50 600; buy 50 1000; sell 10 200"
-        << QList<double>{500, 100, 150, 50} << 15.0;
+        << "buy 100 1000; sell 50 600; buy 50 1000; sell 10 200" << QList<double>{500, 100, 150, 50}
+        << 15.0;
     QTest::newRow("split before any purchase is skipped")
         << "split 2/1 0; buy 100 1000; sell 50 600" << QList<double>{500, 100} << 10.0;
 }
@@ -424,9 +455,9 @@ void TestValuation::averageCost() {
     QVERIFY(published.has_value());
     QVERIFY2(near(*published, average), qPrintable(QString::number(*published, 'g', 17)));
     QList<double> got;
-    Statement s = f.db().prepare(
-        "SELECT SELLBASIS, SELLGL FROM invest WHERE CATAGORY IN ('Sell', 'Cover')"
-        " ORDER BY XDATE");
+    Statement s =
+        f.db().prepare("SELECT SELLBASIS, SELLGL FROM invest WHERE CATAGORY IN ('Sell', 'Cover')"
+                       " ORDER BY XDATE");
     while (s.next())
         got << s.number(0) << s.number(1);
     QCOMPARE(got.size(), basisAndGain.size());
@@ -446,8 +477,9 @@ void TestValuation::fifoMatching_data() {
     QTest::newRow("365 days is short term, no gain no percent")
         << "2001-01-01 buy 10 100; 2002-01-01 sell 10 100"
         << QStringList{"10 100 100 0 - ST 2001-01-01 2002-01-01"};
-    QTest::newRow("366 days is long term") << "2001-01-01 buy 10 100; 2002-01-02 sell 10 120"
-                                           << QStringList{"10 100 120 20 20 LT 2001-01-01 2002-01-02"};
+    QTest::newRow("366 days is long term")
+        << "2001-01-01 buy 10 100; 2002-01-02 sell 10 120"
+        << QStringList{"10 100 120 20 20 LT 2001-01-01 2002-01-02"};
     QTest::newRow("2 for 1 split restates the lot")
         << "2001-01-01 buy 100 1000; 2001-06-01 split 2/1 100; 2001-09-01 sell 200 1200"
         << QStringList{"200 1000 1200 200 20 ST 2001-01-01 2001-09-01"};
@@ -459,9 +491,8 @@ void TestValuation::fifoMatching_data() {
     QTest::newRow("split entered before a same-day purchase still restates it")
         << "2001-01-01 split 2/1 0; 2001-01-01 buy 100 1000; 2001-02-01 sell 200 1200"
         << QStringList{"200 1000 1200 200 20 ST 2001-01-01 2001-02-01"};
-    QTest::newRow("reverse split")
-        << "buy 100 1000; split 1/2 -50; sell 50 600"
-        << QStringList{"50 1000 600 -400 -40 ST 2001-01-02 2001-01-04"};
+    QTest::newRow("reverse split") << "buy 100 1000; split 1/2 -50; sell 50 600"
+                                   << QStringList{"50 1000 600 -400 -40 ST 2001-01-02 2001-01-04"};
     QTest::newRow("several splits, a sale between them")
         << "2001-01-01 buy 100 1000; 2001-02-01 split 2/1 100; 2001-03-01 sell 100 600;"
            " 2001-04-01 split 3/1 300; 2001-05-01 sell 300 900"
@@ -502,9 +533,9 @@ void TestValuation::fifoKeepsRecordedFiguresBesideRestated() {
     buildFifoReport(f.db());
 
     QCOMPARE(count(f.db(), "adjust"), count(f.db(), "invest"));
-    Statement s = f.db().prepare(
-        "SELECT SECURITY, SHARES, UNITAVG, UNADJSHARES, UNADJUNITAVG FROM adjust"
-        " WHERE CATAGORY = 'Buy' ORDER BY SECURITY");
+    Statement s =
+        f.db().prepare("SELECT SECURITY, SHARES, UNITAVG, UNADJSHARES, UNADJUNITAVG FROM adjust"
+                       " WHERE CATAGORY = 'Buy' ORDER BY SECURITY");
     QVERIFY(s.next());
     QCOMPARE(s.text(0), "Acme");
     QCOMPARE(s.number(1), 200.0);
@@ -551,8 +582,11 @@ void TestValuation::badSplitStopsFifoAndKeepsTables() {
     ValuationFixture f;
     play(f, "2001-01-01 buy 100 1000; 2001-09-01 sell 50 600");
     buildFifoReport(f.db());
-    f.row({{"SECURITY", "Acme"}, {"XDATE", "2001-06-01 00:00:00"}, {"CATAGORY", category},
-           {"L_S", "L"}, {"NEWSHARES", 100.0}});
+    f.row({{"SECURITY", "Acme"},
+           {"XDATE", "2001-06-01 00:00:00"},
+           {"CATAGORY", category},
+           {"L_S", "L"},
+           {"NEWSHARES", 100.0}});
     const QString before = f.snapshot({"adjust", "FIFO"});
     try {
         buildFifoReport(f.db());
@@ -623,9 +657,9 @@ void TestValuation::rateOfReturnRows() {
         "SELECT SECURITY, CATAGORY, L_S, C_O, BUY, SOLD, DAYS, SHARES, NET, GL, ROR FROM ROR"
         " ORDER BY SECURITY, CATAGORY, L_S");
     while (s.next())
-        got << QStringList{s.text(0), s.text(1), s.text(2), s.text(3), s.text(4).left(10),
-                           s.text(5),  s.text(6), g(s.value(7)), g(s.value(8)), g(s.value(9)),
-                           g(s.value(10), 6)}
+        got << QStringList{s.text(0),          s.text(1),     s.text(2),        s.text(3),
+                           s.text(4).left(10), s.text(5),     s.text(6),        g(s.value(7)),
+                           g(s.value(8)),      g(s.value(9)), g(s.value(10), 6)}
                    .join(u' ');
     const QStringList expected = {
         "Acme Open L O 2003-01-01 2004-01-01 00:00:00 365 100 1000 500 50",
@@ -644,9 +678,8 @@ void TestValuation::buildsAreAllOrNothing_data() {
     QTest::addColumn<QStringList>("tables");
     const QStringList all = {"invest", "UpdateV", "adjust", "FIFO", "ROR"};
     QTest::newRow("holdings") << Build([](Database& db) { rebuildHoldings(db); }) << all;
-    QTest::newRow("account totals") << Build([](Database& db) {
-        storeAccountTotals(db, {});
-    }) << all;
+    QTest::newRow("account totals")
+        << Build([](Database& db) { storeAccountTotals(db, {}); }) << all;
     QTest::newRow("average cost") << Build([](Database& db) {
         recalculateAverageCostBasis(db, rowsOfSecurity(db, "Acme"));
     }) << all;
@@ -686,7 +719,8 @@ void TestValuation::buildsAreAllOrNothing() {
             build(f.db());
         } catch (const StoreError& e) {
             QCOMPARE(e.kind(), StoreError::Kind::Injected);
-            QVERIFY2(f.snapshot(tables) == before, qPrintable(QStringLiteral("statement %1").arg(n)));
+            QVERIFY2(f.snapshot(tables) == before,
+                     qPrintable(QStringLiteral("statement %1").arg(n)));
             ++failures;
             continue;
         }

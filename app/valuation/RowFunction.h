@@ -1,0 +1,34 @@
+// Values computed in C++ for some rows, made readable by one SQL statement as
+// name(ROWID, n): the n-th value of that row (NULL when the row has none), or with n = -1,
+// 1 when the row has values and NULL otherwise. Lets a build write thousands of rows with one
+// statement instead of one statement per row.
+#pragma once
+
+#include "app/store/Database.h"
+
+#include <QVariant>
+#include <array>
+#include <vector>
+
+namespace holdfolio::valuation {
+
+struct RowValues {
+    qint64 rowid = 0;
+    std::array<QVariant, 4> values; // doubles, texts or invalid (NULL)
+};
+
+// Registers the function on the connection for the life of the object. rows must outlive it;
+// they are sorted by ROWID here.
+class RowFunction {
+public:
+    RowFunction(Database& db, const char* name, std::vector<RowValues>& rows);
+    ~RowFunction();
+    RowFunction(const RowFunction&) = delete;
+    RowFunction& operator=(const RowFunction&) = delete;
+
+private:
+    Database& db_;
+    const char* name_;
+};
+
+} // namespace holdfolio::valuation
