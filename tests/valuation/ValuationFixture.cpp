@@ -2,6 +2,7 @@
 
 #include "app/store/Accounts.h"
 #include "app/store/Schema.h"
+#include "common/Paths.h"
 
 #include <cmath>
 
@@ -19,9 +20,9 @@ QVariant orNull(const QString& text) {
 } // namespace
 
 ValuationFixture::ValuationFixture(double startingCash) {
-    const QString path =
-        createAccount(home_.path(), {QStringLiteral("Test"), QStringLiteral("Personal"),
-                                     QStringLiteral("FIFO "), startingCash});
+    const QString path = createAccount(accountsRoot(home_.path()),
+                                       {QStringLiteral("Test"), QStringLiteral("Personal"),
+                                        QStringLiteral("FIFO "), startingCash});
     db_ = connectAccount(path);
 }
 

@@ -14,6 +14,10 @@ class ValuationFixture {
 public:
     explicit ValuationFixture(double startingCash = 0);
     Database& db() { return *db_; }
+    // The data folder holding the account "Test", for holdfolio-cli --home.
+    QString home() const { return home_.path(); }
+    // Closes the account so that another program can open it.
+    void close() { db_.reset(); }
 
     // A security card with a current price; the quote columns get recognisable texts.
     void card(const QString& security, double price, const QString& symbol = {});

@@ -136,6 +136,8 @@ private slots:
 
     void buildsAreAllOrNothing_data();
     void buildsAreAllOrNothing();
+
+    void cliRebuildPrintsTheTable();
 };
 
 void TestValuation::rebuildHoldingsFiguresSignsAndQuotes() {
@@ -729,6 +731,36 @@ void TestValuation::buildsAreAllOrNothing() {
     }
     QVERIFY2(failures >= 3, qPrintable(QString::number(failures)));
     QVERIFY(f.snapshot(tables) != before); // and the build, left alone, does change them
+}
+
+void TestValuation::cliRebuildPrintsTheTable() {
+    ValuationFixture f;
+    play(f, "2001-01-10 buy 100 1000; 2001-06-01 buy 100 1500; 2002-03-01 sell 150 3000");
+    f.close();
+    // Exit code, then what the program printed on stdout or, when it failed, on stderr.
+    const auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.start(HOLDFOLIO_CLI_PATH, QStringList{"--home", f.home(), "rebuild"} + args);
+        p.waitForFinished(60000);
+        return std::pair(p.exitCode(),
+                         QString::fromUtf8(p.exitCode() == 0 ? p.readAllStandardOutput()
+                                                             : p.readAllStandardError()));
+    };
+    const auto [fifoCode, fifo] = run({"Test", "fifo"});
+    QCOMPARE(fifoCode, 0);
+    QCOMPARE(fifo,
+             "ROWID,SECURITY,FIRM,CATAGORY,BUY,SOLD,SHARES,NET,BASIS,SELLGL,PERCENT,PROCEEDS,C_O,"
+             "TSTAT,WASHBASIS,WASHGL,WASHPERCENT\n"
+             "1,Acme,,Sell,2001-01-10 00:00:00,2002-03-01 00:00:00,100,,1000,1000,100,2000,,LT,,,"
+             "\n"
+             "2,Acme,,Sell,2001-06-01 00:00:00,2002-03-01 00:00:00,50,,750,250,33.3333333333333,"
+             "1000,,ST,,,\n");
+    QVERIFY(run({"Test", "holdings"}).second.startsWith("ROWID,SECURITY,SYMBOL"));
+    QVERIFY(run({"Test", "ror"}).second.startsWith("ROWID,SECURITY,FIRM,CATAGORY,DAYS"));
+    QCOMPARE(run({"Test", "lots"}).first, 2);
+    const auto [missingCode, missing] = run({"Nobody", "fifo"});
+    QCOMPARE(missingCode, 3);
+    QVERIFY(!missing.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestValuation)
