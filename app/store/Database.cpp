@@ -235,6 +235,10 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, con
 
     db->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
     db->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // The builds read a whole account several times over; keep up to 64 MiB of it in memory
+    // rather than re-reading (and, with a key, re-decrypting) it on every pass.
+    db->exec(QStringLiteral("PRAGMA cache_size=-65536"));
+    db->exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     // Take the write lock now and keep it until close: a second program is refused at open.
     try {
         db->exec(QStringLiteral("BEGIN EXCLUSIVE"));
