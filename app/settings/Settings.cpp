@@ -123,7 +123,9 @@ void Settings::writeRegistrySet(const SettingsSave& s) {
         }
         setText(QStringLiteral("IndicesCountry"), *indicesCountry_);
         setText(loginValue(service, "UserID"), s.userId);
-        storePassword(service, s.password);
+        if (s.passwordKnown) {
+            storePassword(service, s.password);
+        }
         setText(QStringLiteral("Proxy"), s.proxy);
         setText(QStringLiteral("Port"), s.port);
         if (s.refresh) {
@@ -142,7 +144,19 @@ void Settings::writeRegistrySet(const SettingsSave& s) {
     }
     setText(QStringLiteral("WatchOn"), yesNo(s.watchOn));
     setText(QStringLiteral("HotWatchOFF"), yesNo(s.hotWatchCurrent));
+    movePasswordsLeftInFile();
     sync();
+}
+
+void Settings::movePasswordsLeftInFile() {
+    for (const QString& service : std::as_const(oldInFile_)) {
+        if (unsaved_.contains(service)) {
+            storePassword(service, passwords_.value(service));
+        }
+        // Taken out of the file even when no secret store answers: the file must not keep it.
+        store_->remove(loginValue(service, "password"));
+    }
+    oldInFile_.clear();
 }
 
 SettingsRead Settings::readRegistrySet(const QProcessEnvironment& env) {
@@ -177,7 +191,11 @@ SettingsRead Settings::readRegistrySet(const QProcessEnvironment& env) {
     indicesCountry_ = r.indicesCountry;
 
     moveOldPassword(r.service);
-    r.password = loadPassword(r.service);
+    if (passwordOnDemand_ && !passwords_.contains(r.service)) {
+        r.passwordKnown = false;
+    } else {
+        r.password = loadPassword(r.service);
+    }
     r.userId = text(loginValue(r.service, "UserID"));
     r.passwordNotice = passwordNotice();
 
@@ -201,6 +219,10 @@ QString Settings::passwordNotice() const {
     return secretsUnavailable_ ? QString(QLatin1StringView(kMsgPasswordNotRemembered)) : QString();
 }
 
+QString Settings::servicePassword(const QString& service) {
+    return loadPassword(service);
+}
+
 QString Settings::loadPassword(const QString& service) {
     if (const auto it = passwords_.constFind(service); it != passwords_.cend()) {
         return *it;
@@ -222,9 +244,11 @@ QString Settings::loadPassword(const QString& service) {
 }
 
 void Settings::storePassword(const QString& service, const QString& password) {
-    if (const auto it = passwords_.constFind(service); it != passwords_.cend() && *it == password) {
+    if (const auto it = passwords_.constFind(service);
+        it != passwords_.cend() && *it == password && !unsaved_.contains(service)) {
         return;
     }
+    unsaved_.remove(service);
     // Kept for this run whatever the store answers, so a missing secret service costs the user
     // only the next run's login.
     passwords_.insert(service, password);
@@ -240,10 +264,17 @@ void Settings::storePassword(const QString& service, const QString& password) {
 
 void Settings::moveOldPassword(const QString& service) {
     const QString name = loginValue(service, "password");
-    if (!store_->contains(name)) {
+    if (oldInFile_.contains(service) || !store_->contains(name)) {
         return;
     }
     const QString old = descramblePasswordText(text(name), passwordCipher());
+    if (passwordOnDemand_) {
+        // Known now without asking the store; the next save moves it (movePasswordsLeftInFile).
+        passwords_.insert(service, old);
+        unsaved_.insert(service);
+        oldInFile_.insert(service);
+        return;
+    }
     // Taken out of the file even when no secret store answers: the file must not keep it.
     store_->remove(name);
     sync();

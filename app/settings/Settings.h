@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <memory>
@@ -49,7 +50,8 @@ struct SettingsSave {
     int serviceIndex = 0;              // selected quote service; -1 while the list is empty
     QString userId;                    // Service Login fields
     QString password;
-    QString proxy; // Options dialog fields
+    bool passwordKnown = true; // false: this run never had the password; the stored one stays
+    QString proxy;             // Options dialog fields
     QString port = QStringLiteral("80");
     int gridLineWidth = 1;
     std::optional<RefreshInterval> refresh; // the checked refresh button; nothing when none is
@@ -80,7 +82,8 @@ struct SettingsRead {
     QString indicesCountry = QStringLiteral("0"); // "-1" disables "&Update Stock Prices"
     QString userId;                               // into the Service Login dialog
     QString password;
-    QString passwordNotice; // for the Service Login dialog; empty when it is remembered
+    bool passwordKnown = true; // false: not asked of the secret store yet (password on demand)
+    QString passwordNotice;    // for the Service Login dialog; empty when it is remembered
     bool startFormUpdate = false;
     bool watchOn = true; // "Show Hotwatch Panel"
     int watchList = 0;   // the Update page's current list: 0 "Account Watch"
@@ -115,6 +118,13 @@ public:
     // "LastUpdateWatch" and "LastUpdateAccount", at every change of the Update page's tabs.
     void storeUpdateStamps(const QString& lastUpdateWatch, const QString& lastUpdateAccount);
 
+    // On demand, reads leave the secret store alone (it may be slow to answer, or hang where no
+    // secret service runs): a read hands back the password only once this run knows it, and
+    // says so in passwordKnown. servicePassword() asks the store when the password is needed.
+    void setPasswordOnDemand(bool onDemand) { passwordOnDemand_ = onDemand; }
+    // The quote-service password of a service, asked of the secret store the first time.
+    QString servicePassword(const QString& service);
+
     // The cipher of passwords in older settings files ("PasswordCipher"; built-in by default).
     ScrambleKey passwordCipher() const;
     // Empty while the password is remembered; the notice for the Service Login dialog when the
@@ -130,11 +140,15 @@ private:
     QString loadPassword(const QString& service);
     void storePassword(const QString& service, const QString& password);
     void moveOldPassword(const QString& service);
+    void movePasswordsLeftInFile();
 
     std::unique_ptr<QSettings> store_;
     std::shared_ptr<SecretStore> secrets_;
     QHash<QString, QString> passwords_; // service -> password as last read or written
+    QSet<QString> unsaved_;   // known passwords that have not reached the secret store yet
+    QSet<QString> oldInFile_; // services whose older settings file still holds the password
     bool secretsUnavailable_ = false;
+    bool passwordOnDemand_ = false;
     std::optional<QString> indicesCountry_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/ui/MessageBox.h"
 
+#include "app/settings/Settings.h"
 #include "app/store/StoreError.h"
 
 #include <QMessageBox>
@@ -77,9 +78,14 @@ MessageResult showMessage(QWidget* parent, const QString& text, MessageKind kind
 }
 
 void showError(QWidget* parent, const std::exception& error) {
-    const auto* store = dynamic_cast<const StoreError*>(&error);
-    showMessage(parent, store ? store->text() : QString::fromLocal8Bit(error.what()),
-                MessageKind::Error);
+    QString text;
+    if (const auto* store = dynamic_cast<const StoreError*>(&error))
+        text = store->text();
+    else if (const auto* settings = dynamic_cast<const SettingsError*>(&error))
+        text = settings->text();
+    else
+        text = QString::fromLocal8Bit(error.what());
+    showMessage(parent, text, MessageKind::Error);
 }
 
 bool runGuarded(QWidget* parent, const std::function<void()>& command) {

@@ -5,15 +5,20 @@
 #include "app/ui/Help.h"
 #include "app/ui/Icons.h"
 #include "app/ui/MessageBox.h"
+#include "app/ui/OptionsDialog.h"
+#include "app/ui/ServiceLoginDialog.h"
 #include "app/ui/TfrmAbout.h"
 #include "app/ui/TfrmAccount.h"
 #include "app/ui/TfrmCalculator.h"
 #include "common/Paths.h"
+#include "common/http/HttpClient.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -52,8 +57,10 @@ QString plainCaption(QString caption) {
 
 } // namespace
 
-TfrmMain::TfrmMain(const QString& dataFolder, QWidget* parent)
-    : QMainWindow(parent), session_(std::make_unique<AccountSession>(dataFolder)) {
+TfrmMain::TfrmMain(const QString& dataFolder, std::unique_ptr<Settings> settings, QWidget* parent)
+    : QMainWindow(parent), session_(std::make_unique<AccountSession>(dataFolder)),
+      settings_(std::move(settings)), dataFolder_(dataFolder), agHttp_(new HttpClient(this)),
+      versionHttp_(new HttpClient(this)) {
     setObjectName(QStringLiteral("TfrmMain"));
     setWindowTitle(QLatin1StringView(kCaptionNoAccount));
     setWindowIcon(icons::application());
@@ -66,12 +73,16 @@ TfrmMain::TfrmMain(const QString& dataFolder, QWidget* parent)
     buildPages();
     buildStatusBar();
     buildTray();
+    buildDialogs();
 
-    connect(session_.get(), &AccountSession::startFormChanged, this,
-            [](bool update) { Settings().setStartFormUpdate(update); });
+    // The start choice is clicked while the Accounts dialog shows, so this save writes it.
+    connect(session_.get(), &AccountSession::startFormChanged, this, [this] { saveSettings(); });
     connect(session_.get(), &AccountSession::connectionChanged, this,
             &TfrmMain::updatePasswordItems);
     disableAccountCommands();
+
+    settings_->setPasswordOnDemand(true);
+    loadSettings();
 }
 
 TfrmMain::~TfrmMain() {
@@ -180,8 +191,8 @@ void TfrmMain::buildMenus() {
     addItem(options, QStringLiteral("Calendar"), QStringLiteral("Ca&lendar"), true,
             &TfrmMain::calendarClick);
     options->addSeparator();
-    // The options dialog comes with the settings store; until then the command says so.
-    addItem(options, QStringLiteral("Prefrences"), QStringLiteral("&Preferences"), true);
+    addItem(options, QStringLiteral("Prefrences"), QStringLiteral("&Preferences"), true,
+            &TfrmMain::prefrencesClick);
     options->addSeparator();
     addItem(options, QStringLiteral("menuconveracct"), QStringLiteral("Convert  &Accounts"), false,
             &TfrmMain::menuconveracctClick);
@@ -288,6 +299,25 @@ void TfrmMain::buildPages() {
         coming->setAlignment(Qt::AlignCenter);
         coming->setWordWrap(true);
         layout->addWidget(coming);
+        if (page == PageUpdate) {
+            // The bottom panel's check boxes hold settings, so they are here before the lists.
+            auto* panel = new QWidget(sheet);
+            panel->setObjectName(QStringLiteral("sPanel4"));
+            auto* row = new QHBoxLayout(panel);
+            const auto box = [panel, row, this](const char* name, const char* caption) {
+                auto* b = new QCheckBox(QLatin1StringView(caption), panel);
+                b->setObjectName(QLatin1StringView(name));
+                b->setFocusPolicy(Qt::NoFocus);
+                row->addWidget(b);
+                connect(b, &QCheckBox::clicked, this, &TfrmMain::saveSettings);
+                return b;
+            };
+            optHide_ = box("optHide", "Show Hotwatch Panel");
+            optPage_ = box("optPage", "Show Boarder");
+            optMrkTime_ = box("optMrkTime", "Show MTime");
+            row->addStretch(1);
+            layout->addWidget(panel);
+        }
         sPageControl1_->addTab(sheet, QLatin1StringView(kPageCaptions[page]));
     }
     sPanelcab_->setObjectName(QStringLiteral("sPanelcab"));
@@ -349,6 +379,13 @@ void TfrmMain::buildTray() {
     timer3_->setObjectName(QStringLiteral("Timer3"));
     timer3_->setInterval(1000);
     connect(timer3_, &QTimer::timeout, this, &TfrmMain::trayAnimationTick);
+}
+
+void TfrmMain::buildDialogs() {
+    frmServiceID_ = new TfrmServiceID(this);
+    connect(frmServiceID_, &TfrmServiceID::saveRequested, this, &TfrmMain::serviceLoginSaved);
+    frmOptions_ = new TfrmOptions(this);
+    connect(frmOptions_, &TfrmOptions::saveRequested, this, &TfrmMain::optionsSaved);
 }
 
 // ---- lookup ----
@@ -426,7 +463,7 @@ void TfrmMain::showAccounts() {
         showNormal();
     selectPageFromCode(PageOpenPortfolio);
     // The holdings rebuild that keeps the Info row's figures current joins here with valuation.
-    session_->loadStartOnUpdate(Settings().startFormUpdate());
+    session_->loadStartOnUpdate(settings_->startFormUpdate());
     btnAccDrawer_->setChecked(true);
 
     if (!frmAccount_) {
@@ -476,15 +513,16 @@ void TfrmMain::pageSwitched(int index) {
 }
 
 void TfrmMain::sPageControl1Changing(int leaving) {
-    saveSettingsOnPageChange();
+    // The Activity page's own values (FontTrans, SortOrder) go only when it is the page left.
+    writeAndReadBack(leaving);
     // Leaving Update, Graphs or Reports stops their refresh, animation or previews; those pages
     // have nothing running yet.
-    Q_UNUSED(leaving);
 }
 
 void TfrmMain::pageShow(int index) {
-    // The pages' own show steps arrive with their pages.
-    Q_UNUSED(index);
+    // The pages' own show steps arrive with their pages; of the Update page's, the menu rule.
+    if (index == PageUpdate && held_.indicesCountry == u"-1")
+        menuItem(QStringLiteral("ModemUpdatePrices"))->setEnabled(false);
 }
 
 void TfrmMain::sPageControl1Change() {
@@ -492,12 +530,103 @@ void TfrmMain::sPageControl1Change() {
 }
 
 void TfrmMain::saveSettingsOnPageChange() {
-    // Write every setting, then read them all back. The store holds the start choice so far;
-    // the other values join this one call site as the settings store grows.
-    Settings settings;
-    settings.setStartFormUpdate(session_->startOnUpdate());
-    session_->loadStartOnUpdate(settings.startFormUpdate());
+    writeAndReadBack(sPageControl1_->currentIndex());
+}
+
+void TfrmMain::writeAndReadBack(int activePage) {
+    runGuarded(this, [this, activePage] {
+        settings_->writeRegistrySet(collectFor(activePage));
+        applyRead(settings_->readRegistrySet());
+    });
     emit settingsSaved();
+}
+
+void TfrmMain::saveSettings() {
+    runGuarded(this, [this] { settings_->writeRegistrySet(collect()); });
+}
+
+void TfrmMain::loadSettings() {
+    runGuarded(this, [this] {
+        settings_->writeDirectory(dataFolder_);
+        applyRead(settings_->readRegistrySet());
+    });
+}
+
+SettingsSave TfrmMain::collect() const {
+    return collectFor(sPageControl1_->currentIndex());
+}
+
+SettingsSave TfrmMain::collectFor(int activePage) const {
+    SettingsSave s;
+    // The dialog is kept once made; it counts as there while it shows.
+    s.accountsDialogExists = frmAccount_ && frmAccount_->isVisible();
+    s.startFormUpdate = session_->startOnUpdate();
+    s.watchOn = optHide_->isChecked();
+    s.hotWatchCurrent = held_.watchList == 1;
+    s.serviceIndex = held_.service.toInt();
+    const ServiceCredentials login = frmServiceID_->fields();
+    s.userId = login.user;
+    s.password = login.password;
+    s.passwordKnown = held_.passwordKnown;
+    const OptionsValues options = frmOptions_->values();
+    s.proxy = options.proxy;
+    s.port = options.port;
+    s.gridLineWidth = options.gridLineWidth;
+    s.refresh = held_.refresh;
+    s.showBorder = optPage_->isChecked();
+    s.showMTime = optMrkTime_->isChecked();
+    s.fontStockUpdate = held_.fontStockUpdate;
+    s.activityPageActive = activePage == PageActivity;
+    s.fontTrans = held_.fontTrans;
+    s.sortOrder = held_.sortOrder;
+    return s;
+}
+
+void TfrmMain::applyRead(const SettingsRead& read) {
+    held_ = read;
+    read.proxy.applyTo(*agHttp_, true);
+    read.proxy.applyTo(*versionHttp_, true);
+    optPage_->setChecked(read.showBorder);
+    optMrkTime_->setChecked(read.showMTime);
+    frmOptions_->applyRead(read);
+    gridLineWidth_ = read.gridLineWidth;
+    frmServiceID_->applyRead(read);
+    session_->loadStartOnUpdate(read.startFormUpdate);
+    optHide_->setChecked(read.watchOn);
+}
+
+void TfrmMain::loadServicePassword() {
+    if (held_.passwordKnown)
+        return;
+    held_.password = settings_->servicePassword(held_.service);
+    held_.passwordKnown = true;
+    held_.passwordNotice = settings_->passwordNotice();
+    SettingsRead shown = held_;
+    shown.userId = frmServiceID_->fields().user;
+    frmServiceID_->applyRead(shown);
+}
+
+void TfrmMain::showServiceLogin() {
+    loadServicePassword();
+    frmServiceID_->exec();
+}
+
+void TfrmMain::serviceLoginSaved() {
+    // What the user typed replaces whatever the secret store holds, asked or not.
+    held_.passwordKnown = true;
+    saveSettings();
+    frmServiceID_->setPasswordNotice(settings_->passwordNotice());
+}
+
+void TfrmMain::prefrencesClick() {
+    frmOptions_->exec();
+}
+
+void TfrmMain::optionsSaved(const OptionsValues& values) {
+    // The grids take the width at once; the port and the other clients follow at the next read.
+    gridLineWidth_ = values.gridLineWidth;
+    agHttp_->setProxyHost(values.proxy);
+    saveSettings();
 }
 
 void TfrmMain::tbTransactionChange(int index) {
@@ -588,6 +717,7 @@ void TfrmMain::keyPressEvent(QKeyEvent* event) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     closing_ = true;
+    agHttp_->cancel();
     if (tray_)
         tray_->hide();
     if (!terminating_)
@@ -663,6 +793,7 @@ void TfrmMain::holdfolBasicsClick() {
 void TfrmMain::showAboutForm() {
     if (!frmAbout_)
         frmAbout_ = new TfrmAbout(this);
+    loadSettings();
     frmAbout_->setAboutMode(aboutMode_);
     frmAbout_->exec();
     aboutMode_ = false;

@@ -1,12 +1,16 @@
 // The main window: the application shell from start to end of the program. It holds the account
-// session, the five pages, the main menu and its two account states, the status bar and clock,
-// the tray icon, and opens the Accounts dialog, the utility windows and the help pages.
+// session, the one settings store of the run, the HTTP clients, the five pages, the main menu and
+// its two account states, the status bar and clock, the tray icon, and opens the Accounts dialog,
+// the options and login dialogs, the utility windows and the help pages.
 #pragma once
+
+#include "app/settings/Settings.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
@@ -18,19 +22,35 @@ class QToolButton;
 namespace holdfolio {
 
 class AccountSession;
+class HttpClient;
 class TfrmAbout;
 class TfrmAccount;
+class TfrmOptions;
+class TfrmServiceID;
+struct OptionsValues;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     enum Page { PageOpenPortfolio, PageActivity, PageUpdate, PageGraphs, PageReports };
 
-    // dataFolder holds the accounts root and the program's own files.
-    explicit TfrmMain(const QString& dataFolder, QWidget* parent = nullptr);
+    // dataFolder holds the accounts root and the program's own files. settings is the store for
+    // the whole run; the window writes "Directory" into it and applies a read before it returns.
+    // The secret store behind it is not asked for the password until the password is needed
+    // (servicePassword), so a slow or missing secret service cannot hold up the start.
+    TfrmMain(const QString& dataFolder, std::unique_ptr<Settings> settings,
+             QWidget* parent = nullptr);
     ~TfrmMain() override;
 
     AccountSession& session() { return *session_; }
+    Settings& settings() { return *settings_; }
+    TfrmOptions* optionsDialog() const { return frmOptions_; }
+    TfrmServiceID* serviceLoginDialog() const { return frmServiceID_; }
+    // The quote client (also the Update page's chart pictures) and the version-check client.
+    HttpClient& quoteClient() { return *agHttp_; }
+    HttpClient& versionClient() { return *versionHttp_; }
+    // The line width the grids are drawn with, 0 to 5.
+    int gridLineWidth() const { return gridLineWidth_; }
     // A menu item by its name (also the menus' own items: "File1", "StockActivity", …).
     QAction* menuItem(const QString& name) const;
     QMenu* menu(const QString& name) const;
@@ -64,8 +84,23 @@ public:
     // The tray icon's animation; the version check starts it.
     void setTrayAnimation(bool on);
 
-    // The page-change save: every setting written and read back.
+    // The page-change save: every setting written and read back. A failed save is shown by the
+    // general error display.
     void saveSettingsOnPageChange();
+    // The save of the check boxes and dialogs: every setting written, nothing read back.
+    void saveSettings();
+    // "Directory" written and every setting read and applied: at start-up and whenever the
+    // start-up form is shown again.
+    void loadSettings();
+    // What the windows show, as a save takes it.
+    SettingsSave collect() const;
+    // Puts a read onto the windows and the HTTP clients.
+    void applyRead(const SettingsRead& read);
+    // The quote-service password into the login dialog, asked of the secret store on first use.
+    // The quote request calls this before it sends a login.
+    void loadServicePassword();
+    // The Service Login dialog, modally, with the password loaded.
+    void showServiceLogin();
 
     // Menu commands and tray commands, as the menus run them.
     void openCabinetClick();
@@ -74,6 +109,7 @@ public:
     void realtimeStreamer1Click();
     void spGraphClick();
     void caclulatorClick();
+    void prefrencesClick();
     void calendarClick();
     void menuconveracctClick();
     void dataConnectionTest1Click();
@@ -100,6 +136,11 @@ private:
     void buildPages();
     void buildStatusBar();
     void buildTray();
+    void buildDialogs();
+    SettingsSave collectFor(int activePage) const;
+    void writeAndReadBack(int activePage);
+    void optionsSaved(const OptionsValues& values);
+    void serviceLoginSaved();
     QMenu* addMenu(QMenu* parent, const QString& name, const QString& caption);
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption, bool enabled,
                      void (TfrmMain::*command)() = nullptr);
@@ -121,6 +162,22 @@ private:
     void terminateNow();
 
     std::unique_ptr<AccountSession> session_;
+    std::unique_ptr<Settings> settings_;
+    QString dataFolder_;
+    // The streamer client and the fourth client that takes only the proxy host join with the
+    // features that use them; until then the proxy goes to these two.
+    HttpClient* agHttp_ = nullptr;
+    HttpClient* versionHttp_ = nullptr;
+    TfrmOptions* frmOptions_ = nullptr;
+    TfrmServiceID* frmServiceID_ = nullptr;
+    // The Update page's bottom panel: "Show Hotwatch Panel", "Show Boarder", "Show MTime".
+    QCheckBox* optHide_ = nullptr;
+    QCheckBox* optPage_ = nullptr;
+    QCheckBox* optMrkTime_ = nullptr;
+    // The last read, for the values whose pages are not built yet (grid fonts, sort order,
+    // refresh, update stamps, service, IndicesCountry, current watch list).
+    SettingsRead held_;
+    int gridLineWidth_ = 1;
     QTabWidget* sPageControl1_ = nullptr;
     QWidget* sPanelcab_ = nullptr;
     QTabBar* tbTransaction_ = nullptr;

@@ -1,6 +1,6 @@
-// holdfolio: the window program. Start-up order: the main window is created (hidden), the
-// start-up form is shown modally, then the main window shows and its first activation opens the
-// Accounts dialog.
+// holdfolio: the window program. Start-up order: the main window is created (hidden) and reads
+// the settings, the start-up form is shown modally, then the main window shows and its first
+// activation opens the Accounts dialog.
 #include "app/settings/Settings.h"
 #include "app/ui/Application.h"
 #include "app/ui/Icons.h"
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     app.setWindowIcon(holdfolio::icons::application());
 
     const QString data = holdfolio::dataFolder();
-    holdfolio::TfrmMain main(data);
+    holdfolio::TfrmMain main(data, std::make_unique<holdfolio::Settings>());
     holdfolio::TfrmAbout startup(&main);
 
     // The start-up benchmark measures up to the first shown window and stops there.
@@ -22,7 +22,6 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         return 0;
     }
-    holdfolio::Settings().writeDirectory(data);
     startup.exec();
     main.show();
     return app.exec();

@@ -5,6 +5,7 @@
 #include "app/settings/SecretStore.h"
 #include "app/settings/ServiceLogin.h"
 #include "app/settings/Settings.h"
+#include "tests/settings/CountingSecretStore.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -511,6 +512,67 @@ private slots:
         QVERIFY(!QSettings(ini_, QSettings::IniFormat).contains(QStringLiteral("0/password")));
         QCOMPARE(settings->passwordNotice().isEmpty(), available);
         QCOMPARE(open()->readRegistrySet(envWith()).password, available ? old : QString());
+    }
+
+    // On demand, reads and saves leave the secret store alone until the password is asked for;
+    // a save made before then must not wipe the stored password.
+    void passwordOnDemandAsksTheStoreOnlyWhenNeeded() {
+        auto counting = std::make_shared<CountingSecretStore>();
+        const QString key = QStringLiteral("quote-service/0/password");
+        counting->memory.write(key, QStringLiteral("kept"));
+        Settings settings(ini_, counting);
+        settings.setPasswordOnDemand(true);
+
+        SettingsRead r = settings.readRegistrySet(envWith());
+        QVERIFY(!r.passwordKnown);
+        QVERIFY(r.password.isEmpty());
+        SettingsSave save = busySave();
+        save.password.clear();
+        save.passwordKnown = false;
+        settings.writeRegistrySet(save);
+        QCOMPARE(counting->calls(), 0);
+        QCOMPARE(counting->memory.contents().value(key), QStringLiteral("kept"));
+
+        QCOMPARE(settings.servicePassword(QStringLiteral("0")), QStringLiteral("kept"));
+        QCOMPARE(counting->reads, 1);
+        r = settings.readRegistrySet(envWith());
+        QVERIFY(r.passwordKnown);
+        QCOMPARE(r.password, QStringLiteral("kept"));
+        QCOMPARE(counting->reads, 1);
+    }
+
+    // An older file's password is known at once on demand, stays in the file until the next
+    // save, and that save moves it to the secret store, whichever kind of save it is.
+    void oldPasswordOnDemandMovesAtTheNextSave_data() {
+        QTest::addColumn<bool>("accountsDialogExists");
+        QTest::newRow("main save") << false;
+        QTest::newRow("Accounts dialog open") << true;
+    }
+    void oldPasswordOnDemandMovesAtTheNextSave() {
+        QFETCH(bool, accountsDialogExists);
+        {
+            QSettings s(ini_, QSettings::IniFormat);
+            s.setValue(QStringLiteral("0/password"), scramblePasswordText(QStringLiteral("old")));
+        }
+        auto counting = std::make_shared<CountingSecretStore>();
+        Settings settings(ini_, counting);
+        settings.setPasswordOnDemand(true);
+        const SettingsRead r = settings.readRegistrySet(envWith());
+        QVERIFY(r.passwordKnown);
+        QCOMPARE(r.password, QStringLiteral("old"));
+        QCOMPARE(settings.readRegistrySet(envWith()).password, QStringLiteral("old"));
+        QCOMPARE(counting->calls(), 0);
+
+        SettingsSave save = busySave();
+        save.password = r.password;
+        save.accountsDialogExists = accountsDialogExists;
+        settings.writeRegistrySet(save);
+        QCOMPARE(counting->writes, 1);
+        QCOMPARE(counting->memory.contents().value(QStringLiteral("quote-service/0/password")),
+                 QStringLiteral("old"));
+        QVERIFY(!QSettings(ini_, QSettings::IniFormat).contains(QStringLiteral("0/password")));
+        settings.writeRegistrySet(save);
+        QCOMPARE(counting->writes, 1);
     }
 
     void garbageFileReadsDefaultsAndIsRewritten() {

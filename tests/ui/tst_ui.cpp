@@ -3,13 +3,18 @@
 #include "app/store/AccountSession.h"
 #include "app/ui/Help.h"
 #include "app/ui/MessageBox.h"
+#include "app/ui/OptionsDialog.h"
+#include "app/ui/ServiceLoginDialog.h"
 #include "app/ui/TfrmAbout.h"
 #include "app/ui/TfrmAccount.h"
 #include "app/ui/TfrmCalculator.h"
 #include "app/ui/TfrmMain.h"
 #include "common/Paths.h"
+#include "common/http/HttpClient.h"
+#include "tests/settings/CountingSecretStore.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -20,7 +25,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabBar>
@@ -108,10 +115,13 @@ private slots:
     void init() {
         home_ = std::make_unique<QTemporaryDir>();
         QVERIFY(home_->isValid());
-        Settings().setStartFormUpdate(false);
+        ini_ = config_.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
+        QFile::remove(ini_);
+        secrets_ = std::make_shared<CountingSecretStore>();
         shown_.clear();
         answers_.clear();
-        main_ = std::make_unique<TfrmMain>(home_->path());
+        main_ =
+            std::make_unique<TfrmMain>(home_->path(), std::make_unique<Settings>(ini_, secrets_));
     }
 
     void cleanup() {
@@ -297,7 +307,7 @@ private slots:
         onNextModal([this, update](QWidget* dialog) {
             // Clicking the radio box saves the choice at once.
             child<QRadioButton>(dialog, update ? "optUpdate" : "optTrans")->click();
-            QCOMPARE(Settings().startFormUpdate(), update);
+            QCOMPARE(stored("StartForm"), update ? "True" : "False");
             qobject_cast<TfrmAccount*>(dialog)->selectFolder(accountsRoot(home_->path()) +
                                                              QStringLiteral("/My Stocks"));
             child<QPushButton>(dialog, "butSelect")->click();
@@ -490,6 +500,146 @@ private slots:
                     .startsWith(u"Not available yet"));
     }
 
+    // A tab click writes what the windows show and reads everything back; a page chosen from
+    // code writes nothing. FontTrans and SortOrder go only when the Activity page is left.
+    void tabClickSavesAndReadsBackCodeSelectionDoesNot() {
+        openAccount(QStringLiteral("Demo"));
+        QCOMPARE(stored("Directory"), QDir(home_->path()).absolutePath() + u'/');
+        QCOMPARE(stored("ShowPage"), QStringLiteral("(none)"));
+        main_->optionsDialog()->setValues({2, QStringLiteral("corp"), QStringLiteral("3128")});
+        child<QCheckBox>(main_.get(), "optMrkTime")->setChecked(true);
+        QSettings(ini_, QSettings::IniFormat).setValue(QStringLiteral("StartForm"), "True");
+
+        main_->menuItem(QStringLiteral("ModemUpdatePrices"))->trigger();
+        main_->menuItem(QStringLiteral("spGraph"))->trigger();
+        QCOMPARE(stored("Proxy"), QStringLiteral("(none)"));
+        QVERIFY(!main_->session().startOnUpdate());
+
+        clickTab(TfrmMain::PageReports);
+        const std::pair<const char*, const char*> written[] = {
+            {"Proxy", "corp"},        {"Port", "3128"},       {"GridLinesVal", "2"},
+            {"MrkTime", "True"},      {"ShowPage", "True"},   {"WatchOn", "True"},
+            {"HotWatchOFF", "False"}, {"Service", "0"},       {"IndicesCountry", "0"},
+            {"StartForm", "True"},    {"SortOrder", "(none)"}};
+        for (const auto& [name, value] : written)
+            QCOMPARE(stored(name), QLatin1StringView(value));
+        QVERIFY(main_->session().startOnUpdate()); // read back
+        QCOMPARE(main_->versionClient().proxyHost(), QStringLiteral("corp"));
+        QCOMPARE(main_->versionClient().proxyPort(), 3128);
+
+        clickTab(TfrmMain::PageActivity);
+        clickTab(TfrmMain::PageUpdate);
+        QCOMPARE(stored("SortOrder"), QString());
+
+        // The Update page's check boxes save when clicked.
+        child<QCheckBox>(main_.get(), "optHide")->click();
+        QCOMPARE(stored("WatchOn"), QStringLiteral("False"));
+        QVERIFY(shown_.empty());
+    }
+
+    // While the Accounts dialog shows, a save writes only StartForm, WatchOn and HotWatchOFF;
+    // once it has closed (it is kept for later) saves write everything again.
+    void accountsDialogShownWritesOnlyThreeValues() {
+        const QString folder = createAccount(accountsRoot(home_->path()), {QStringLiteral("Demo")});
+        QStringList keys;
+        onNextModal([&](QWidget* dialog) {
+            child<QRadioButton>(dialog, "optUpdate")->click();
+            keys = QSettings(ini_, QSettings::IniFormat).allKeys();
+            qobject_cast<TfrmAccount*>(dialog)->selectFolder(folder);
+            child<QPushButton>(dialog, "butSelect")->click();
+        });
+        main_->showAccounts();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"Directory", "HotWatchOFF", "StartForm", "WatchOn"}));
+        QCOMPARE(stored("StartForm"), QStringLiteral("True"));
+        QVERIFY(main_->accountDialog());
+        clickTab(TfrmMain::PageGraphs);
+        QCOMPARE(stored("Proxy"), QString());
+        QCOMPARE(stored("GridLinesVal"), QStringLiteral("1"));
+    }
+
+    // "&Preferences": Save gives the grids their width and the quote client its proxy host at
+    // once and writes; the port and the version client follow at the next read.
+    void preferencesSaveAppliesAndWrites() {
+        bool seen = false;
+        onNextModal([&](QWidget* w) {
+            seen = true;
+            QCOMPARE(w, static_cast<QWidget*>(main_->optionsDialog()));
+            QCOMPARE(w->windowTitle(), QStringLiteral("Options"));
+            child<QSpinBox>(w, "spinGridLines")->setValue(3);
+            child<QLineEdit>(w, "txtProxy")->setText(QStringLiteral("corp-proxy"));
+            child<QLineEdit>(w, "txtPort")->setText(QStringLiteral("3128"));
+            child<QPushButton>(w, "butSave")->click();
+        });
+        main_->menuItem(QStringLiteral("Prefrences"))->trigger();
+        QVERIFY(seen);
+        QCOMPARE(main_->gridLineWidth(), 3);
+        QCOMPARE(main_->quoteClient().proxyHost(), QStringLiteral("corp-proxy"));
+        QCOMPARE(main_->quoteClient().proxyPort(), 80);
+        QVERIFY(main_->versionClient().proxyHost().isEmpty());
+        QCOMPARE(stored("GridLinesVal"), QStringLiteral("3"));
+        QCOMPARE(stored("Proxy"), QStringLiteral("corp-proxy"));
+        QCOMPARE(stored("Port"), QStringLiteral("3128"));
+
+        main_->saveSettingsOnPageChange();
+        for (HttpClient* c : {&main_->quoteClient(), &main_->versionClient()}) {
+            QCOMPARE(c->proxyHost(), QStringLiteral("corp-proxy"));
+            QCOMPARE(c->proxyPort(), 3128);
+        }
+        QVERIFY(shown_.empty());
+    }
+
+    // Start-up and page changes never ask the secret service, and a save made before the
+    // password was asked for leaves the stored one alone. The login dialog asks, once.
+    void secretServiceIsAskedOnlyForTheLogin() {
+        const QString key = QStringLiteral("quote-service/0/password");
+        secrets_->memory.write(key, QStringLiteral("kept"));
+        QSettings(ini_, QSettings::IniFormat).setValue(QStringLiteral("0/UserID"), "investor");
+        main_ =
+            std::make_unique<TfrmMain>(home_->path(), std::make_unique<Settings>(ini_, secrets_));
+        openAccount(QStringLiteral("Demo"));
+        clickTab(TfrmMain::PageReports);
+        clickTab(TfrmMain::PageActivity);
+        QCOMPARE(secrets_->calls(), 0);
+        QCOMPARE(secrets_->memory.contents().value(key), QStringLiteral("kept"));
+
+        for (const char* typed : {"", "fresh"}) {
+            ServiceCredentials opened;
+            onNextModal([&](QWidget* w) {
+                auto* password = child<QLineEdit>(w, "txtPassword");
+                opened = {child<QLineEdit>(w, "txtUserID")->text(), password->text()};
+                if (*typed == 0) {
+                    QTest::keyClick(w, Qt::Key_Escape);
+                    return;
+                }
+                password->setText(QLatin1StringView(typed));
+                child<QPushButton>(w, "butOk")->click();
+            });
+            main_->showServiceLogin();
+            QCOMPARE(opened,
+                     (ServiceCredentials{QStringLiteral("investor"), QStringLiteral("kept")}));
+        }
+        QCOMPARE(secrets_->reads, 1);
+        QCOMPARE(secrets_->memory.contents().value(key), QStringLiteral("fresh"));
+        QVERIFY(main_->serviceLoginDialog()->findChild<QLabel*>("lblNotice")->isHidden());
+        QVERIFY(shown_.empty());
+    }
+
+    // A save that cannot reach the file is shown by the general error display; the window and
+    // the page change go on.
+    void failedSavesReachTheErrorDisplay() {
+        main_ = std::make_unique<TfrmMain>(
+            home_->path(),
+            std::make_unique<Settings>(QStringLiteral("/proc/holdfolio-settings.ini"), secrets_));
+        QCOMPARE(shown_.size(), size_t(1));
+        QCOMPARE(shown_[0].kind, MessageKind::Error);
+        QVERIFY(shown_[0].text.contains(u"/proc/holdfolio-settings.ini"));
+        openAccount(QStringLiteral("Demo"));
+        clickTab(TfrmMain::PageReports);
+        QCOMPARE(shown_.size(), size_t(1));
+        QCOMPARE(shown_[0].kind, MessageKind::Error);
+    }
+
     void escapeAsksOnlyWithoutAFocusedControl() {
         showMain();
         const QString folder = openAccount(QStringLiteral("Demo"));
@@ -672,6 +822,15 @@ private slots:
         main_->selectPageFromCode(TfrmMain::PageOpenPortfolio);
         QTest::qWait(50);
         save(main_.get(), "main-open-portfolio-page");
+        onNextModal([&](QWidget* w) {
+            QTest::qWait(50);
+            save(w, "options-from-preferences");
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        main_->menuItem(QStringLiteral("Prefrences"))->trigger();
+        main_->selectPageFromCode(TfrmMain::PageUpdate);
+        QTest::qWait(50);
+        save(main_.get(), "main-update-page");
 
         TfrmAbout about;
         about.show();
@@ -727,7 +886,21 @@ private:
         return out;
     }
 
+    // A value as the settings file holds it now; "(none)" when it holds nothing.
+    QString stored(const char* name) const {
+        return QSettings(ini_, QSettings::IniFormat)
+            .value(QLatin1StringView(name), QStringLiteral("(none)"))
+            .toString();
+    }
+    void clickTab(int page) {
+        QTabBar* tabs = main_->pageControl()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        QCOMPARE(main_->pageControl()->currentIndex(), page);
+    }
+
     QTemporaryDir config_;
+    QString ini_;
+    std::shared_ptr<CountingSecretStore> secrets_;
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<TfrmMain> main_;
     std::deque<Shown> shown_;
