@@ -81,6 +81,28 @@ Statement& Statement::bindAll(std::initializer_list<QVariant> values) {
     return *this;
 }
 
+Statement& Statement::bindText(int position, QByteArrayView utf8) {
+    const int rc = sqlite3_bind_text(stmt_, position, utf8.data() ? utf8.data() : "",
+                                     int(utf8.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        db_->raise(rc, sql_);
+    return *this;
+}
+
+Statement& Statement::bindNumber(int position, double value) {
+    const int rc = sqlite3_bind_double(stmt_, position, value);
+    if (rc != SQLITE_OK)
+        db_->raise(rc, sql_);
+    return *this;
+}
+
+Statement& Statement::bindNull(int position) {
+    const int rc = sqlite3_bind_null(stmt_, position);
+    if (rc != SQLITE_OK)
+        db_->raise(rc, sql_);
+    return *this;
+}
+
 int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 
 bool Statement::next() {
@@ -159,6 +181,15 @@ std::optional<double> Statement::numberOrNull(int column) const {
     if (isNull(column))
         return std::nullopt;
     return sqlite3_column_double(stmt_, column);
+}
+
+qint64 Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+QByteArrayView Statement::bytes(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!p)
+        return {};
+    return QByteArrayView(p, sqlite3_column_bytes(stmt_, column));
 }
 
 // ---- Database ----

@@ -7,6 +7,7 @@
 
 #include "app/store/StoreError.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,10 @@ public:
 
     Statement& bind(int position, const QVariant& value);
     Statement& bindAll(std::initializer_list<QVariant> values);
+    // Typed binds for loops that write many rows: no QVariant, no text conversion.
+    Statement& bindText(int position, QByteArrayView utf8); // copied at once
+    Statement& bindNumber(int position, double value);
+    Statement& bindNull(int position);
     int parameterCount() const;
 
     // Steps once; true while a row is current.
@@ -55,6 +60,10 @@ public:
     QString text(int column) const;
     double number(int column) const; // NULL reads as 0
     std::optional<double> numberOrNull(int column) const;
+    qint64 integer(int column) const; // NULL reads as 0
+    // The column's text as UTF-8 without a copy (empty for NULL); valid until the next step,
+    // reset or any other read of the same column.
+    QByteArrayView bytes(int column) const;
 
     const QString& sql() const { return sql_; }
 

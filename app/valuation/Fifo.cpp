@@ -3,7 +3,7 @@
 #include "app/valuation/RowFunction.h"
 #include "app/valuation/Values.h"
 
-#include <QHash>
+#include <memory>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -45,11 +45,23 @@ namespace {
 
 enum class Role : quint8 { Lot, Sale, Split, OtherSp };
 
+// What the build needs of a category; worked out once per distinct text.
+struct Category {
+    QString text;
+    QByteArray utf8;
+    Role role = Role::Lot;
+    bool cover = false; // "Cover" once trimmed
+    // Position among the build's categories in case-blind order; equal ranks compare equal.
+    int rank = 0;
+};
+
 // One transaction row of a security and side that the build looks at.
 struct Row {
     qint64 rowid = 0;
-    QString date, recTime, category;
-    QVariant firm; // sales only
+    QByteArrayView date, recTime; // in the build's text pool
+    const Category* category = nullptr;
+    QByteArrayView firm; // sales only
+    bool firmNull = true;
     OptNumber shares, net;
     double day = 0;
     Role role = Role::Lot;
@@ -65,6 +77,7 @@ struct Split {
 
 struct Pair {
     QString security, side;
+    QByteArray securityUtf8;
     std::vector<Row> rows;
     std::vector<size_t> walk, lots, sales; // walk: lots and split rows
     std::vector<Split> splits;
@@ -82,39 +95,94 @@ Role roleOf(const QString& c) {
     return Role::Lot;
 }
 
+// What one build read: the pairs, and the texts and categories their rows point into.
+struct Reading {
+    valuation::TextPool texts;
+    std::vector<std::unique_ptr<Category>> categories;
+    std::vector<Pair> pairs;
+};
+
+bool byDateThenEntry(const Row& a, const Row& b) {
+    if (const int c = valuation::compareText(a.date, b.date))
+        return c < 0;
+    if (const int c = valuation::compareText(a.recTime, b.recTime))
+        return c < 0;
+    return a.rowid < b.rowid;
+}
+
 // Every security and side that has a sale, in security then side order, with its lots, sales
 // and split rows. One pass over invest in its stored order, grouped here rather than by an
-// ordered query, which would visit the table through the index row by row.
-std::vector<Pair> readPairs(Database& db) {
+// ordered query, which would visit the table through the index row by row. Texts are kept as
+// the stored bytes; QStrings are made once per pair and per category, not per row.
+void readPairs(Database& db, Reading& in) {
     Statement s = db.prepare(QStringLiteral(
         "SELECT ROWID, SECURITY, L_S, XDATE, REC_TIME, CATAGORY, SHARES, NET, FIRM FROM invest"
         " WHERE SECURITY IS NOT NULL AND L_S IS NOT NULL AND (CATAGORY LIKE 'Sp%'"
         " OR CATAGORY COLLATE NOCASE IN ('Buy', 'Short', 'Re-Div', 'PDInShares', 'Sell',"
         " 'Cover'))"));
-    std::vector<Pair> pairs;
-    QHash<QString, size_t> index;
+    std::vector<Pair>& pairs = in.pairs;
+    valuation::ByteMap<size_t> index;
+    valuation::ByteMap<const Category*> categoryOf;
+    QByteArray key;
     while (s.next()) {
-        const QString security = s.text(1);
-        const QString side = s.text(2);
-        const QString key = security + QChar(0) + side;
-        auto it = index.find(key);
-        if (it == index.end()) {
-            it = index.insert(key, pairs.size());
-            pairs.push_back(Pair{security, side, {}, {}, {}, {}, {}});
+        const QByteArrayView security = s.bytes(1);
+        key.clear();
+        key.append(security);
+        key.append('\0');
+        key.append(s.bytes(2));
+        size_t pairIndex;
+        if (const size_t* found = index.find(key)) {
+            pairIndex = *found;
+        } else {
+            pairIndex = pairs.size();
+            index.insert(key, pairIndex);
+            Pair p;
+            p.security = QString::fromUtf8(security);
+            p.side = s.text(2);
+            p.securityUtf8 = security.toByteArray();
+            pairs.push_back(std::move(p));
+        }
+        const QByteArrayView categoryText = s.bytes(5);
+        const Category* const* known = categoryOf.find(categoryText);
+        const Category* category = known ? *known : nullptr;
+        if (!category) {
+            auto c = std::make_unique<Category>();
+            c->text = s.text(5);
+            c->utf8 = categoryText.toByteArray();
+            c->role = roleOf(c->text);
+            c->cover = c->text.trimmed() == u"Cover";
+            category = c.get();
+            categoryOf.insert(categoryText, category);
+            in.categories.push_back(std::move(c));
         }
         Row r;
-        r.rowid = s.value(0).toLongLong();
-        r.date = s.text(3);
-        r.recTime = s.text(4);
-        r.category = s.text(5);
+        r.rowid = s.integer(0);
+        r.date = in.texts.add(s.bytes(3));
+        r.recTime = in.texts.add(s.bytes(4));
+        r.category = category;
         r.shares = s.numberOrNull(6);
         r.net = s.numberOrNull(7);
-        r.role = roleOf(r.category);
-        if (r.role == Role::Sale)
-            r.firm = s.value(8);
+        r.role = category->role;
+        if (r.role == Role::Sale) {
+            r.firmNull = s.isNull(8);
+            r.firm = in.texts.add(s.bytes(8));
+        }
         r.day = orZero(dayNumber(r.date));
-        pairs[*it].rows.push_back(std::move(r));
+        pairs[pairIndex].rows.push_back(r);
     }
+    // Case-blind ranks of the categories, so the sort below compares numbers.
+    std::vector<Category*> sorted;
+    for (const auto& c : in.categories)
+        sorted.push_back(c.get());
+    std::sort(sorted.begin(), sorted.end(), [](const Category* a, const Category* b) {
+        return a->text.compare(b->text, Qt::CaseInsensitive) < 0;
+    });
+    for (size_t i = 0; i < sorted.size(); ++i)
+        sorted[i]->rank = i > 0 && sorted[i]->text.compare(sorted[i - 1]->text,
+                                                            Qt::CaseInsensitive) == 0
+                              ? sorted[i - 1]->rank
+                              : int(i);
+
     std::erase_if(pairs, [](const Pair& p) {
         return std::none_of(p.rows.begin(), p.rows.end(),
                             [](const Row& r) { return r.role == Role::Sale; });
@@ -123,26 +191,20 @@ std::vector<Pair> readPairs(Database& db) {
         return a.security != b.security ? a.security < b.security : a.side < b.side;
     });
     for (Pair& p : pairs) {
-        const auto byDateThenEntry = [&p](size_t x, size_t y) {
-            const Row& a = p.rows[x];
-            const Row& b = p.rows[y];
-            if (a.date != b.date)
-                return a.date < b.date;
-            if (a.recTime != b.recTime)
-                return a.recTime < b.recTime;
-            return a.rowid < b.rowid;
+        const auto dateThenEntry = [&p](size_t x, size_t y) {
+            return byDateThenEntry(p.rows[x], p.rows[y]);
         };
         // A split dated the same day as a purchase restates it: split categories sort after
         // the lots' categories.
         const auto byDateCategoryEntry = [&p](size_t x, size_t y) {
             const Row& a = p.rows[x];
             const Row& b = p.rows[y];
-            if (a.date != b.date)
-                return a.date < b.date;
-            if (const int c = a.category.compare(b.category, Qt::CaseInsensitive))
+            if (const int c = valuation::compareText(a.date, b.date))
                 return c < 0;
-            if (a.recTime != b.recTime)
-                return a.recTime < b.recTime;
+            if (a.category->rank != b.category->rank)
+                return a.category->rank < b.category->rank;
+            if (const int c = valuation::compareText(a.recTime, b.recTime))
+                return c < 0;
             return a.rowid < b.rowid;
         };
         for (size_t i = 0; i < p.rows.size(); ++i) {
@@ -155,10 +217,9 @@ std::vector<Pair> readPairs(Database& db) {
                 p.lots.push_back(i);
         }
         std::sort(p.walk.begin(), p.walk.end(), byDateCategoryEntry);
-        std::sort(p.lots.begin(), p.lots.end(), byDateThenEntry);
-        std::sort(p.sales.begin(), p.sales.end(), byDateThenEntry);
+        std::sort(p.lots.begin(), p.lots.end(), dateThenEntry);
+        std::sort(p.sales.begin(), p.sales.end(), dateThenEntry);
     }
-    return pairs;
 }
 
 // Restates every lot of the pair into the units after all its splits: a lot bought before a
@@ -174,9 +235,10 @@ void splitAdjustLots(Pair& pair) {
         row.unadjUnitAvg = row.unitAvg;
         if (row.role != Role::Split)
             continue;
-        const std::optional<double> ratio = splitRatio(row.category);
+        const std::optional<double> ratio = splitRatio(row.category->text);
         if (!ratio)
-            throw SplitRatioError(pair.security, row.date, row.category);
+            throw SplitRatioError(pair.security, QString::fromUtf8(row.date),
+                                  row.category->text);
         pair.splits.push_back(Split{k, row.day, *ratio});
         for (size_t j = 0; j < k; ++j) {
             Row& earlier = pair.rows[pair.walk[j]];
@@ -215,8 +277,8 @@ struct Piece {
     double shares = 0, basis = 0, proceeds = 0;
 };
 
-void writeFifoRow(Statement& insert, const QString& security, const Row& sale, const Row& lot,
-                  const Piece& piece) {
+void writeFifoRow(Statement& insert, const QByteArray& security, const Row& sale,
+                  const Row& lot, const Piece& piece) {
     if (piece.shares == 0)
         return;
     double gain = piece.proceeds - piece.basis;
@@ -224,15 +286,29 @@ void writeFifoRow(Statement& insert, const QString& security, const Row& sale, c
     if (gain != 0 && piece.basis != 0)
         percent = gain / piece.basis * 100;
     // A cover that buys back below the short sale's price is a gain.
-    if (sale.category.trimmed() == u"Cover") {
+    if (sale.category->cover) {
         gain = -gain;
         if (percent)
             percent = -*percent;
     }
     insert.reset();
-    insert.bindAll({security, sale.firm, sale.category, lot.date, sale.date, piece.shares,
-                    piece.basis, piece.proceeds, gain, toVariant(percent),
-                    sale.day - lot.day > 365 ? QStringLiteral("LT") : QStringLiteral("ST")});
+    insert.bindText(1, security);
+    if (sale.firmNull)
+        insert.bindNull(2);
+    else
+        insert.bindText(2, sale.firm);
+    insert.bindText(3, sale.category->utf8);
+    insert.bindText(4, lot.date);
+    insert.bindText(5, sale.date);
+    insert.bindNumber(6, piece.shares);
+    insert.bindNumber(7, piece.basis);
+    insert.bindNumber(8, piece.proceeds);
+    insert.bindNumber(9, gain);
+    if (percent)
+        insert.bindNumber(10, *percent);
+    else
+        insert.bindNull(10);
+    insert.bindText(11, sale.day - lot.day > 365 ? "LT" : "ST");
     insert.run();
 }
 
@@ -292,7 +368,7 @@ void matchSellsToLots(Statement& insert, Pair& pair) {
             piece.proceeds = piece.shares * salePrice(current);
             piece.basis = piece.shares * unitCost(li, current.day);
             lotRemainder -= piece.shares;
-            writeFifoRow(insert, pair.security, current, lot(li), piece);
+            writeFifoRow(insert, pair.securityUtf8, current, lot(li), piece);
             if (++si < saleCount) {
                 lotRemainder *= unitsBetween(current.day, sale(si).day);
                 saleRemainder = orZero(sale(si).shares);
@@ -308,7 +384,7 @@ void matchSellsToLots(Statement& insert, Pair& pair) {
             if (li < lotCount) {
                 piece.basis = piece.shares * unitCost(li, current.day);
                 piece.proceeds = piece.shares * salePrice(current);
-                writeFifoRow(insert, pair.security, current, lot(li), piece);
+                writeFifoRow(insert, pair.securityUtf8, current, lot(li), piece);
             }
             if (++li < lotCount)
                 lotRemainder = lotShares(li, current.day);
@@ -322,7 +398,9 @@ void matchSellsToLots(Statement& insert, Pair& pair) {
 
 void buildFifoReport(Database& db) {
     Transaction tx(db);
-    std::vector<Pair> pairs = readPairs(db);
+    Reading reading;
+    readPairs(db, reading);
+    std::vector<Pair>& pairs = reading.pairs;
     for (Pair& p : pairs)
         splitAdjustLots(p);
     copyTransactionsToAdjust(db, pairs);

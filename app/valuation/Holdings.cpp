@@ -6,6 +6,7 @@
 #include "app/valuation/Values.h"
 #include "common/FormatFloat.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -254,10 +255,122 @@ void adjustShortSigns(Database& db) {
     tx.commit();
 }
 
+namespace {
+
+bool isAscii(QByteArrayView text) {
+    for (const char c : text)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Equal under the engine's NOCASE: same length, ASCII letters folded, other bytes exact.
+bool equalNoCase(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = char(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+OptNumber negated(const OptNumber& v) {
+    return v ? OptNumber(-*v) : OptNumber();
+}
+
+// The engine's trim(): blanks only.
+QByteArrayView trimBlanks(QByteArrayView t) {
+    while (!t.isEmpty() && t.front() == ' ')
+        t = t.sliced(1);
+    while (!t.isEmpty() && t.back() == ' ')
+        t.chop(1);
+    return t;
+}
+
+// One pass over the transactions giving the cash balance of cashBalance's statement and the
+// account value of scanPositions, term for term and in the same order, so the sums come out
+// the same to the last bit. Texts are compared as stored bytes; the firm filter keeps each
+// figure's own comparison (the engine's NOCASE for the cash, QString's for the value).
+void scanTotals(Database& db, const FirmFilter& filter, double* cash, double* value) {
+    valuation::ByteMap<OptNumber> prices;
+    {
+        Statement& cards = db.cached(
+            QStringLiteral("SELECT SECURITY, CURR_PRICE FROM info WHERE SECURITY IS NOT NULL"));
+        while (cards.next())
+            prices.insert(cards.bytes(0), cards.numberOrNull(1));
+    }
+    const QByteArray firm = filter.firm.toUtf8();
+    const bool firmAscii = isAscii(firm);
+    const bool noFirm = filter.active && filter.firm.isEmpty(); // matches no row at all
+    Statement& s = db.cached(QStringLiteral(
+        "SELECT SECURITY, CATAGORY, NET, NETD, SHARES_SQL, NEWSHARES, FIRM FROM invest"));
+    OptNumber cashSum;
+    double total = 0;
+    while (s.next()) {
+        bool cashFirm = !filter.active, valueFirm = !filter.active;
+        if (filter.active && !noFirm && !s.isNull(6)) {
+            const QByteArrayView rowFirm = s.bytes(6);
+            cashFirm = equalNoCase(rowFirm, firm);
+            valueFirm = firmAscii && isAscii(rowFirm)
+                            ? cashFirm
+                            : QString::fromUtf8(rowFirm).compare(filter.firm,
+                                                                  Qt::CaseInsensitive) == 0;
+        }
+        if (cash && cashFirm) {
+            OptNumber part;
+            const QByteArrayView category = trimBlanks(s.bytes(1));
+            const bool hasCategory = !s.isNull(1);
+            if (hasCategory && category == "Buy")
+                part = negated(s.numberOrNull(3));
+            else if (hasCategory && category == "Sell")
+                part = s.numberOrNull(2);
+            else if (hasCategory && category == "Short")
+                part = s.numberOrNull(3);
+            else if (hasCategory && category == "Cover")
+                part = negated(s.numberOrNull(2));
+            else if ((!s.isNull(0) && trimBlanks(s.bytes(0)) == "Cash Trans") ||
+                     (hasCategory && category == "Cash-Div"))
+                part = s.numberOrNull(3);
+            if (part)
+                cashSum = orZero(cashSum) + *part;
+        }
+        if (value && valueFirm && !s.isNull(0)) {
+            const OptNumber* price = prices.find(s.bytes(0));
+            if (price && *price) {
+                const OptNumber sharesSql = s.numberOrNull(4);
+                const OptNumber newShares = s.numberOrNull(5);
+                if (sharesSql && newShares)
+                    total += (*sharesSql + *newShares) * **price;
+            }
+        }
+    }
+    s.reset();
+    if (cash)
+        *cash = orZero(cashSum);
+    if (value)
+        *value = total;
+}
+
+} // namespace
+
 double accountValue(Database& db, const FirmFilter& filter) {
     double value = 0;
-    scanPositions(db, filter, false, value);
+    scanTotals(db, filter, nullptr, &value);
     return value;
+}
+
+ShownTotals refreshAccountTotals(Database& db, TotalsState& state) {
+    double cash = 0, value = 0;
+    scanTotals(db, state.filter, &cash, &value);
+    ShownTotals t{shown(cash), shown(value)};
+    state.rememberedCash = roundAsShown(u"###0.00", t.cash.value);
+    return t;
 }
 
 ShownAmount refreshAccountValue(Database& db, const FirmFilter& filter) {

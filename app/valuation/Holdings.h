@@ -77,6 +77,14 @@ ShownAmount refreshAccountValue(Database& db, const FirmFilter& filter);
 double cashBalance(Database& db, const FirmFilter& filter);
 ShownAmount computeCashBalance(Database& db, TotalsState& state);
 
+// The cash balance and the account value from one pass over the transactions, with the same
+// figures as computeCashBalance followed by refreshAccountValue (what a posted transaction and
+// a change of view show); remembers the cash balance in state as computeCashBalance does.
+struct ShownTotals {
+    ShownAmount cash, value;
+};
+ShownTotals refreshAccountTotals(Database& db, TotalsState& state);
+
 // Writes CURR_VALUE (the account value under state's filter) and CASH_BAL (the remembered
 // cash balance, computed now when none is remembered) into the Info row.
 void storeAccountTotals(Database& db, const TotalsState& state);

@@ -26,21 +26,15 @@ std::optional<double> annualisedReturn(double gain, double basis, double days) {
 
 namespace {
 
-QString daysText(double days) {
-    return days < 1 ? QStringLiteral("1") : QString::number(qint64(std::nearbyint(days)));
+QByteArray daysText(double days) {
+    return days < 1 ? QByteArray("1") : QByteArray::number(qint64(std::nearbyint(days)));
 }
 
-bool earlier(const valuation::MarkedRow& a, const valuation::MarkedRow& b) {
-    if (a.date != b.date)
-        return a.date < b.date;
-    if (a.recTime != b.recTime)
-        return a.recTime < b.recTime;
-    return a.rowid < b.rowid;
-}
-
-QVariant rateValue(double gain, double basis, double days) {
-    const std::optional<double> rate = annualisedReturn(gain, basis, days);
-    return rate ? QVariant(*rate) : QVariant();
+void bindRate(Statement& s, int position, double gain, double basis, double days) {
+    if (const std::optional<double> rate = annualisedReturn(gain, basis, days))
+        s.bindNumber(position, *rate);
+    else
+        s.bindNull(position);
 }
 
 } // namespace
@@ -49,69 +43,94 @@ void buildRateOfReturn(Database& db, const QDateTime& now) {
     Transaction tx(db);
     db.exec(QStringLiteral("DROP TABLE IF EXISTS ROR"));
     db.exec(schema::ROR.createSql());
-    const std::vector<valuation::MarkedRow> rows = valuation::markRows(db);
+    const valuation::MarkedRows marked = valuation::markRows(db);
+    const std::vector<valuation::MarkedPair>& pairs = marked.pairs;
 
-    // Sales: each measured from the first row of its security, side and open/closed mark;
-    // open positions from the row that carries the position's first mark.
-    QHash<QString, const valuation::MarkedRow*> firstOf;     // security, side, mark
-    QHash<QString, const valuation::MarkedRow*> markedFirst; // security, side
-    std::vector<const valuation::MarkedRow*> sales;
-    for (const valuation::MarkedRow& r : rows) {
-        if (!r.carded)
-            continue;
-        const QString pair = r.security + QChar(0) + r.side;
-        const QString key = pair + QChar(0) + (r.open ? u'O' : u'C');
-        auto it = firstOf.find(key);
-        if (it == firstOf.end())
-            firstOf.insert(key, &r);
-        else if (earlier(r, **it))
-            *it = &r;
-        if (r.first && r.open)
-            markedFirst.insert(pair, &r);
-        if (r.sale)
-            sales.push_back(&r);
+    // Every row of a pair has the pair's open/closed mark, so a sale is measured from the
+    // pair's first row, and an open position from the same row when it carries the first mark.
+    std::vector<size_t> order(pairs.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&pairs](size_t a, size_t b) {
+        if (pairs[a].security != pairs[b].security)
+            return pairs[a].security < pairs[b].security;
+        return pairs[a].side < pairs[b].side;
+    });
+    std::vector<size_t> rank(pairs.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        rank[order[i]] = i;
+    std::vector<double> firstDay(pairs.size());
+    std::vector<QByteArray> securityText(pairs.size()), sideText(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        firstDay[i] = orZero(dayNumber(QByteArrayView(pairs[i].firstDate)));
+        securityText[i] = pairs[i].security.toUtf8();
+        sideText[i] = pairs[i].side.toUtf8();
     }
-    std::sort(sales.begin(), sales.end(), [](const auto* a, const auto* b) {
-        if (a->security != b->security)
-            return a->security < b->security;
-        if (a->side != b->side)
-            return a->side < b->side;
-        return earlier(*a, *b);
+
+    std::vector<const valuation::MarkedSale*> sales;
+    for (const valuation::MarkedSale& sale : marked.sales)
+        if (pairs[sale.pair].carded)
+            sales.push_back(&sale);
+    std::sort(sales.begin(), sales.end(), [&rank](const auto* a, const auto* b) {
+        if (a->pair != b->pair)
+            return rank[a->pair] < rank[b->pair];
+        return valuation::earlier(a->date, a->recTime, a->rowid, b->date, b->recTime, b->rowid);
     });
     Statement& insert = db.cached(QStringLiteral(
         "INSERT INTO ROR (SECURITY, CATAGORY, DAYS, BUY, SOLD, SHARES, PRICE, COMM, NET, GL, ROR,"
         " C_O, L_S) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const valuation::MarkedRow* sale : sales) {
-        const QString mark = sale->open ? QStringLiteral("O") : QStringLiteral("C");
-        const QString& buy =
-            firstOf.value(sale->security + QChar(0) + sale->side + QChar(0) + mark)->date;
-        const double days = orZero(dayNumber(sale->date)) - orZero(dayNumber(buy));
+    for (const valuation::MarkedSale* sale : sales) {
+        const valuation::MarkedPair& pair = pairs[sale->pair];
+        const double days = orZero(dayNumber(sale->date)) - firstDay[sale->pair];
         insert.reset();
-        insert.bindAll({sale->security, sale->category, daysText(days), buy, sale->date,
-                        sale->shares, sale->price, sale->commission, sale->sellBasis, sale->sellGl,
-                        rateValue(sale->sellGl, sale->sellBasis, days), mark, sale->side});
+        insert.bindText(1, securityText[sale->pair]);
+        insert.bind(2, sale->category);
+        insert.bindText(3, daysText(days));
+        insert.bindText(4, pair.firstDate);
+        insert.bindText(5, sale->date);
+        insert.bind(6, sale->shares);
+        insert.bind(7, sale->price);
+        insert.bind(8, sale->commission);
+        insert.bindNumber(9, sale->sellBasis);
+        insert.bindNumber(10, sale->sellGl);
+        bindRate(insert, 11, sale->sellGl, sale->sellBasis, days);
+        insert.bindText(12, pair.open ? "O" : "C");
+        insert.bindText(13, sideText[sale->pair]);
         insert.run();
     }
 
     // Open positions: from the first trade of the security and side to now.
+    QHash<QString, size_t> pairOf;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        if (pairs[i].carded && pairs[i].open && pairs[i].hasTrade)
+            pairOf.insert(pairs[i].security + QChar(0) + pairs[i].side, i);
     Statement open = db.prepare(
         QStringLiteral("SELECT SECURITY, TOTSHARES, AVGPRICE, CURR_PRICE, G_L, L_S FROM UpdateV"
                        " WHERE SECURITY IS NOT NULL AND L_S IS NOT NULL ORDER BY SECURITY, L_S"));
     const QString sold = toStoredDate(now);
     const double soldDay = orZero(dayNumber(sold));
     while (open.next()) {
-        const valuation::MarkedRow* first =
-            markedFirst.value(open.text(0) + QChar(0) + open.text(5));
-        if (!first)
+        const auto first = pairOf.constFind(open.text(0) + QChar(0) + open.text(5));
+        if (first == pairOf.constEnd())
             continue; // a position without a trade has no first mark
-        const QString& buy = first->date;
-        const double days = soldDay - orZero(dayNumber(buy));
+        const QByteArray& buy = pairs[*first].firstDate;
+        const double days = soldDay - orZero(dayNumber(QByteArrayView(buy)));
         const double basis = orZero(open.numberOrNull(1)) * orZero(open.numberOrNull(2));
         const double gain = orZero(open.numberOrNull(4));
         insert.reset();
-        insert.bindAll({open.value(0), QStringLiteral("Open"), daysText(days), buy, sold,
-                        open.value(1), open.value(3), 0.0, basis, gain,
-                        rateValue(gain, basis, days), QStringLiteral("O"), open.value(5)});
+        insert.bind(1, open.value(0));
+        insert.bindText(2, "Open");
+        insert.bindText(3, daysText(days));
+        insert.bindText(4, buy);
+        insert.bind(5, sold);
+        insert.bind(6, open.value(1));
+        insert.bind(7, open.value(3));
+        insert.bindNumber(8, 0.0);
+        insert.bindNumber(9, basis);
+        insert.bindNumber(10, gain);
+        bindRate(insert, 11, gain, basis, days);
+        insert.bindText(12, "O");
+        insert.bind(13, open.value(5));
         insert.run();
     }
     tx.commit();

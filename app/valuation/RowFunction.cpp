@@ -7,12 +7,25 @@ namespace holdfolio::valuation {
 namespace {
 
 void rowValue(sqlite3_context* context, int, sqlite3_value** argv) {
-    const auto* rows = static_cast<const std::vector<RowValues>*>(sqlite3_user_data(context));
+    auto* lookup = static_cast<RowFunction::Lookup*>(sqlite3_user_data(context));
+    const std::vector<RowValues>& rows = *lookup->rows;
     const qint64 rowid = sqlite3_value_int64(argv[0]);
     const int column = sqlite3_value_int(argv[1]);
-    const auto it = std::lower_bound(rows->begin(), rows->end(), rowid,
-                                     [](const RowValues& r, qint64 id) { return r.rowid < id; });
-    if (it == rows->end() || it->rowid != rowid || column < -1 || column >= 4) {
+    size_t at = lookup->hint;
+    if (at >= rows.size() || rows[at].rowid != rowid) {
+        if (at < rows.size() && rows[at].rowid < rowid && at + 1 < rows.size() &&
+            rows[at + 1].rowid >= rowid)
+            ++at;
+        else
+            at = size_t(std::lower_bound(rows.begin(), rows.end(), rowid,
+                                         [](const RowValues& r, qint64 id) {
+                                             return r.rowid < id;
+                                         }) -
+                        rows.begin());
+        lookup->hint = at;
+    }
+    const auto it = rows.begin() + qsizetype(at);
+    if (it == rows.end() || it->rowid != rowid || column < -1 || column >= 4) {
         sqlite3_result_null(context);
         return;
     }
@@ -25,6 +38,10 @@ void rowValue(sqlite3_context* context, int, sqlite3_value** argv) {
         sqlite3_result_null(context);
     } else if (v.typeId() == QMetaType::Double) {
         sqlite3_result_double(context, v.toDouble());
+    } else if (v.typeId() == QMetaType::QByteArray) {
+        // The rows outlive the statement, so the engine may use the bytes where they are.
+        const QByteArray& text = *static_cast<const QByteArray*>(v.constData());
+        sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_STATIC);
     } else {
         const QByteArray text = v.toString().toUtf8();
         sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
@@ -34,10 +51,10 @@ void rowValue(sqlite3_context* context, int, sqlite3_value** argv) {
 } // namespace
 
 RowFunction::RowFunction(Database& db, const char* name, std::vector<RowValues>& rows)
-    : db_(db), name_(name) {
+    : db_(db), name_(name), lookup_{&rows, 0} {
     std::sort(rows.begin(), rows.end(),
               [](const RowValues& a, const RowValues& b) { return a.rowid < b.rowid; });
-    if (sqlite3_create_function_v2(db.handle(), name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &rows,
+    if (sqlite3_create_function_v2(db.handle(), name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &lookup_,
                                    rowValue, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw StoreError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
 }

@@ -14,7 +14,9 @@ namespace holdfolio::valuation {
 
 struct RowValues {
     qint64 rowid = 0;
-    std::array<QVariant, 4> values; // doubles, texts or invalid (NULL)
+    // doubles, texts or invalid (NULL). Texts held as UTF-8 QByteArrays are handed to the
+    // engine without conversion.
+    std::array<QVariant, 4> values;
 };
 
 // Registers the function on the connection for the life of the object. rows must outlive it;
@@ -26,9 +28,17 @@ public:
     RowFunction(const RowFunction&) = delete;
     RowFunction& operator=(const RowFunction&) = delete;
 
+    // Where the last lookup ended: the statements visit rows in ROWID order, so the next
+    // row is almost always here or just after.
+    struct Lookup {
+        const std::vector<RowValues>* rows;
+        size_t hint = 0;
+    };
+
 private:
     Database& db_;
     const char* name_;
+    Lookup lookup_;
 };
 
 } // namespace holdfolio::valuation

@@ -87,15 +87,17 @@ void benchSize(const QString& root, int n) {
            medianMs(runs, [&] { rebuildHoldings(*db, shown); }));
     report(QStringLiteral("rebuild_holdings_cash_not_shown"), n,
            medianMs(runs, [&] { rebuildHoldings(*db); }));
-    report(QStringLiteral("cash_balance_and_account_value"), n, medianMs(runs, [&] {
-               computeCashBalance(*db, shown);
-               refreshAccountValue(*db, shown.filter);
-           }));
+    // What the Activity page runs after a posted transaction or a change of view.
+    report(QStringLiteral("cash_balance_and_account_value"), n,
+           medianMs(runs, [&] { refreshAccountTotals(*db, shown); }));
     TotalsState firmView;
     firmView.filter = {true, QStringLiteral("Beta Securities")};
-    report(QStringLiteral("cash_balance_and_account_value_one_firm"), n, medianMs(runs, [&] {
-               computeCashBalance(*db, firmView);
-               refreshAccountValue(*db, firmView.filter);
+    report(QStringLiteral("cash_balance_and_account_value_one_firm"), n,
+           medianMs(runs, [&] { refreshAccountTotals(*db, firmView); }));
+    // The two figures asked for apart, as a deleted transaction or a price change does.
+    report(QStringLiteral("cash_balance_then_account_value_apart"), n, medianMs(runs, [&] {
+               computeCashBalance(*db, shown);
+               refreshAccountValue(*db, shown.filter);
            }));
     const CurrentRow row{
         account.busiestSecurity, QStringLiteral("L"), QStringLiteral("Buy"), {}, {}};

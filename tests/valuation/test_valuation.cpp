@@ -115,6 +115,8 @@ private slots:
     void zeroCostPositionHasEmptyPercent();
     void accountTotalsByFirm_data();
     void accountTotalsByFirm();
+    void accountTotalsInOnePass_data();
+    void accountTotalsInOnePass();
     void positionSummary_data();
     void positionSummary();
     void markOpenPositions();
@@ -304,6 +306,64 @@ void TestValuation::accountTotalsByFirm() {
                  v.value));
     QCOMPARE(cell(f.db(), "SELECT CASH_BAL FROM invest WHERE CATAGORY = 'Info'").toDouble(),
              *state.rememberedCash);
+}
+
+void TestValuation::accountTotalsInOnePass_data() {
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QString>("firm");
+    QTest::newRow("all") << false << "";
+    QTest::newRow("one firm") << true << "Alpha";
+    QTest::newRow("other case") << true << "ALPHA";
+    // The cash's firm test folds ASCII letters only, the value's folds every letter.
+    QTest::newRow("accented, same case") << true << "Société";
+    QTest::newRow("accented, other case") << true << "SOCIÉTÉ";
+    QTest::newRow("no firm picked") << true << "";
+}
+
+// The combined pass gives bit for bit what the two separate computations give, on rows whose
+// texts test each rule's edges: blanks around categories, categories in the wrong case, empty
+// values, a security without a card and firm names outside ASCII.
+void TestValuation::accountTotalsInOnePass() {
+    QFETCH(bool, active);
+    QFETCH(QString, firm);
+    ValuationFixture f;
+    f.card("Acme", 10.25);
+    f.card("Été", 3);
+    f.buy("Acme", "2001-01-01", 100, 900.10, "Alpha");
+    f.buy("Été", "2001-01-01", 7, 20, "Société");
+    f.buy("No Card", "2001-01-01", 7, 70, "Alpha");
+    f.sell("Acme", "2001-02-01", 30, 360.33, 270, "alpha");
+    f.cash("Deposit", "2001-01-01", 5000.01, "Cash Trans", "Alpha");
+    f.cash("Deposit", "2001-01-02", 77, "  Cash Trans ", "SOCIÉTÉ");
+    f.cash("Cash-Div", "2001-01-06", 30.5, "Acme", "société");
+    for (const char* category : {" Buy  ", "buy", "Sell ", "COVER", " Short", "Cash-Div "})
+        f.row({{"SECURITY", "Acme"},
+               {"XDATE", "2001-03-01 00:00:00"},
+               {"CATAGORY", category},
+               {"L_S", "L"},
+               {"NET", 11.5},
+               {"NETD", 13.25},
+               {"FIRM", "Alpha"}});
+    f.row({{"SECURITY", "Cash Trans"}, {"XDATE", "2001-03-02 00:00:00"}, {"NETD", 4.5}});
+    f.row({{"SECURITY", "Acme"},
+           {"XDATE", "2001-03-03 00:00:00"},
+           {"CATAGORY", "Buy"},
+           {"L_S", "L"},
+           {"NETD", QVariant()},
+           {"NEWSHARES", QVariant()},
+           {"FIRM", "Alpha"}});
+
+    TotalsState apart, together;
+    apart.filter = together.filter = {active, firm};
+    const ShownAmount c = computeCashBalance(f.db(), apart);
+    const ShownAmount v = refreshAccountValue(f.db(), apart.filter);
+    const ShownTotals t = refreshAccountTotals(f.db(), together);
+    QVERIFY2(t.cash.value == c.value, qPrintable(QString::number(t.cash.value, 'g', 17)));
+    QVERIFY2(t.value.value == v.value, qPrintable(QString::number(t.value.value, 'g', 17)));
+    QCOMPARE(t.cash.text, c.text);
+    QCOMPARE(t.value.text, v.text);
+    QCOMPARE(together.rememberedCash, apart.rememberedCash);
+    QVERIFY(accountValue(f.db(), apart.filter) == v.value);
 }
 
 void TestValuation::positionSummary_data() {
