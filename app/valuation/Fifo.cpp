@@ -51,6 +51,7 @@ struct Category {
     QByteArray utf8;
     Role role = Role::Lot;
     bool cover = false; // "Cover" once trimmed
+    bool used = false;  // a lot, sale or split category of the build
     // Position among the build's categories in case-blind order; equal ranks compare equal.
     int rank = 0;
 };
@@ -95,6 +96,33 @@ Role roleOf(const QString& c) {
     return Role::Lot;
 }
 
+// The engine's NOCASE equality: ASCII letters folded, other bytes exact.
+bool equalNoCase(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = char(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// The categories the build reads: those starting "Sp" in any case (as LIKE 'Sp%' matches) and
+// the trades, reinvestments and paid-in shares in any ASCII case (as NOCASE compares).
+bool usedCategory(QByteArrayView c) {
+    if (c.size() >= 2 && (c[0] == 'S' || c[0] == 's') && (c[1] == 'P' || c[1] == 'p'))
+        return true;
+    for (const char* name : {"Buy", "Short", "Re-Div", "PDInShares", "Sell", "Cover"})
+        if (equalNoCase(c, name))
+            return true;
+    return false;
+}
+
 // What one build read: the pairs, and the texts and categories their rows point into.
 struct Reading {
     valuation::TextPool texts;
@@ -116,15 +144,32 @@ bool byDateThenEntry(const Row& a, const Row& b) {
 // the stored bytes; QStrings are made once per pair and per category, not per row.
 void readPairs(Database& db, Reading& in) {
     Statement s = db.prepare(QStringLiteral(
-        "SELECT ROWID, SECURITY, L_S, XDATE, REC_TIME, CATAGORY, SHARES, NET, FIRM FROM invest"
-        " WHERE SECURITY IS NOT NULL AND L_S IS NOT NULL AND (CATAGORY LIKE 'Sp%'"
-        " OR CATAGORY COLLATE NOCASE IN ('Buy', 'Short', 'Re-Div', 'PDInShares', 'Sell',"
-        " 'Cover'))"));
+        "SELECT ROWID, SECURITY, L_S, XDATE, REC_TIME, CATAGORY, SHARES, NET, FIRM FROM invest"));
     std::vector<Pair>& pairs = in.pairs;
     valuation::ByteMap<size_t> index;
     valuation::ByteMap<const Category*> categoryOf;
     QByteArray key;
     while (s.next()) {
+        // The rows with a security, a side and a category the build uses; the categories are
+        // told apart here, once each, which costs less than a condition on every row.
+        if (s.isNull(1) || s.isNull(2) || s.isNull(5))
+            continue;
+        const QByteArrayView categoryText = s.bytes(5);
+        const Category* const* known = categoryOf.find(categoryText);
+        const Category* category = known ? *known : nullptr;
+        if (!category) {
+            auto c = std::make_unique<Category>();
+            c->text = s.text(5);
+            c->utf8 = categoryText.toByteArray();
+            c->used = usedCategory(categoryText);
+            c->role = roleOf(c->text);
+            c->cover = c->text.trimmed() == u"Cover";
+            category = c.get();
+            categoryOf.insert(categoryText, category);
+            in.categories.push_back(std::move(c));
+        }
+        if (!category->used)
+            continue;
         const QByteArrayView security = s.bytes(1);
         key.clear();
         key.append(security);
@@ -141,19 +186,6 @@ void readPairs(Database& db, Reading& in) {
             p.side = s.text(2);
             p.securityUtf8 = security.toByteArray();
             pairs.push_back(std::move(p));
-        }
-        const QByteArrayView categoryText = s.bytes(5);
-        const Category* const* known = categoryOf.find(categoryText);
-        const Category* category = known ? *known : nullptr;
-        if (!category) {
-            auto c = std::make_unique<Category>();
-            c->text = s.text(5);
-            c->utf8 = categoryText.toByteArray();
-            c->role = roleOf(c->text);
-            c->cover = c->text.trimmed() == u"Cover";
-            category = c.get();
-            categoryOf.insert(categoryText, category);
-            in.categories.push_back(std::move(c));
         }
         Row r;
         r.rowid = s.integer(0);
