@@ -77,8 +77,10 @@ TfrmMain::TfrmMain(const QString& dataFolder, std::unique_ptr<Settings> settings
 
     // The start choice is clicked while the Accounts dialog shows, so this save writes it.
     connect(session_.get(), &AccountSession::startFormChanged, this, [this] { saveSettings(); });
-    connect(session_.get(), &AccountSession::connectionChanged, this,
-            &TfrmMain::updatePasswordItems);
+    connect(session_.get(), &AccountSession::connectionChanged, this, [this] {
+        totals_ = {}; // the cash balance shown belonged to the account before
+        updatePasswordItems();
+    });
     disableAccountCommands();
 
     settings_->setPasswordOnDemand(true);
@@ -462,7 +464,9 @@ void TfrmMain::showAccounts() {
     if (isMinimized() || isMaximized())
         showNormal();
     selectPageFromCode(PageOpenPortfolio);
-    // The holdings rebuild that keeps the Info row's figures current joins here with valuation.
+    // The Info row's value and cash figures are made current before the dialog shows them.
+    if (session_->isConnected())
+        runGuarded(this, [this] { rebuildHoldings(session_->account()->db(), totals_); });
     session_->loadStartOnUpdate(settings_->startFormUpdate());
     btnAccDrawer_->setChecked(true);
 

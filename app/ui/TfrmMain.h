@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/settings/Settings.h"
+#include "app/valuation/Holdings.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -163,6 +164,8 @@ private:
 
     std::unique_ptr<AccountSession> session_;
     std::unique_ptr<Settings> settings_;
+    // The Activity page's firm view and the cash balance it last showed.
+    TotalsState totals_;
     QString dataFolder_;
     // The streamer client and the fourth client that takes only the proxy host join with the
     // features that use them; until then the proxy goes to these two.

@@ -318,6 +318,33 @@ private slots:
         QVERIFY(shown_.empty());
     }
 
+    // Showing the Accounts dialog again brings the Info row's value up to date first, so the
+    // dialog's Current Value counts trades made since the account was opened.
+    void accountsDialogShowsCurrentTotals() {
+        createAccount(accountsRoot(home_->path()), {QStringLiteral("Trades"), QStringLiteral("Personal"),
+                                                    QStringLiteral("FIFO "), 100});
+        const QString folder = accountsRoot(home_->path()) + QStringLiteral("/Trades");
+        onNextModal([folder](QWidget* dialog) {
+            qobject_cast<TfrmAccount*>(dialog)->selectFolder(folder);
+            child<QPushButton>(dialog, "butSelect")->click();
+        });
+        main_->showAccounts();
+        Database& db = main_->session().account()->db();
+        db.exec(QStringLiteral("INSERT INTO info (SECURITY, CURR_PRICE) VALUES ('Acme', 12.5)"));
+        db.exec(QStringLiteral(
+            "INSERT INTO invest (SECURITY, XDATE, SHARES, SHARES_SQL, NEWSHARES, FEES, PRICE, "
+            "CATAGORY, NET, NETD, L_S) VALUES ('Acme', '2026-01-05 00:00:00', 10, 10, 0, 0, 10, "
+            "'Buy', 100, 100, 'L')"));
+        QString shownValue;
+        onNextModal([&shownValue, folder](QWidget* dialog) {
+            qobject_cast<TfrmAccount*>(dialog)->selectFolder(folder);
+            shownValue = child<QLabel>(dialog, "lblCurrentD")->text();
+            child<QPushButton>(dialog, "butCancel")->click();
+        });
+        main_->showAccounts();
+        QCOMPARE(shownValue, QStringLiteral("$125.00"));
+    }
+
     void accountsDialogHasItsControls() {
         const QString root = accountsRoot(home_->path());
         createAccount(root, {QStringLiteral("Red"), QStringLiteral("Trust"),
