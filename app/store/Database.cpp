@@ -89,6 +89,14 @@ Statement& Statement::bindText(int position, QByteArrayView utf8) {
     return *this;
 }
 
+Statement& Statement::bindStaticText(int position, QByteArrayView utf8) {
+    const int rc = sqlite3_bind_text(stmt_, position, utf8.data() ? utf8.data() : "",
+                                     int(utf8.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK)
+        db_->raise(rc, sql_);
+    return *this;
+}
+
 Statement& Statement::bindNumber(int position, double value) {
     const int rc = sqlite3_bind_double(stmt_, position, value);
     if (rc != SQLITE_OK)

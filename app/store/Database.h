@@ -39,6 +39,8 @@ public:
     Statement& bindAll(std::initializer_list<QVariant> values);
     // Typed binds for loops that write many rows: no QVariant, no text conversion.
     Statement& bindText(int position, QByteArrayView utf8); // copied at once
+    // Not copied: the bytes must stay in place until reset() or the statement is destroyed.
+    Statement& bindStaticText(int position, QByteArrayView utf8);
     Statement& bindNumber(int position, double value);
     Statement& bindNull(int position);
     int parameterCount() const;

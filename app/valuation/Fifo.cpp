@@ -1,11 +1,11 @@
 #include "app/valuation/Fifo.h"
 
-#include "app/valuation/RowFunction.h"
 #include "app/valuation/Values.h"
 
 #include <memory>
 #include <algorithm>
 #include <cmath>
+#include <sqlcipher/sqlite3.h>
 #include <vector>
 
 namespace holdfolio {
@@ -13,7 +13,6 @@ namespace holdfolio {
 using valuation::dayNumber;
 using valuation::OptNumber;
 using valuation::orZero;
-using valuation::toVariant;
 
 SplitRatioError::SplitRatioError(const QString& security, const QString& date,
                                  const QString& category)
@@ -151,15 +150,16 @@ void readPairs(Database& db, Reading& in) {
     QByteArray key;
     while (s.next()) {
         // The rows with a security, a side and a category the build uses; the categories are
-        // told apart here, once each, which costs less than a condition on every row.
-        if (s.isNull(1) || s.isNull(2) || s.isNull(5))
-            continue;
+        // told apart here, once each, which costs less than a condition on every row. A null
+        // view is an empty value.
         const QByteArrayView categoryText = s.bytes(5);
+        if (categoryText.isNull())
+            continue;
         const Category* const* known = categoryOf.find(categoryText);
         const Category* category = known ? *known : nullptr;
         if (!category) {
             auto c = std::make_unique<Category>();
-            c->text = s.text(5);
+            c->text = QString::fromUtf8(categoryText);
             c->utf8 = categoryText.toByteArray();
             c->used = usedCategory(categoryText);
             c->role = roleOf(c->text);
@@ -171,10 +171,13 @@ void readPairs(Database& db, Reading& in) {
         if (!category->used)
             continue;
         const QByteArrayView security = s.bytes(1);
+        const QByteArrayView side = s.bytes(2);
+        if (security.isNull() || side.isNull())
+            continue;
         key.clear();
         key.append(security);
         key.append('\0');
-        key.append(s.bytes(2));
+        key.append(side);
         size_t pairIndex;
         if (const size_t* found = index.find(key)) {
             pairIndex = *found;
@@ -183,7 +186,7 @@ void readPairs(Database& db, Reading& in) {
             index.insert(key, pairIndex);
             Pair p;
             p.security = QString::fromUtf8(security);
-            p.side = s.text(2);
+            p.side = QString::fromUtf8(side);
             p.securityUtf8 = security.toByteArray();
             pairs.push_back(std::move(p));
         }
@@ -196,8 +199,8 @@ void readPairs(Database& db, Reading& in) {
         r.net = s.numberOrNull(7);
         r.role = category->role;
         if (r.role == Role::Sale) {
-            r.firmNull = s.isNull(8);
             r.firm = in.texts.add(s.bytes(8));
+            r.firmNull = r.firm.isNull();
         }
         r.day = orZero(dayNumber(r.date));
         pairs[pairIndex].rows.push_back(r);
@@ -282,26 +285,95 @@ void splitAdjustLots(Pair& pair) {
     }
 }
 
+// The derived columns of one restated row, for the copy into adjust.
+struct Restated {
+    qint64 rowid;
+    double values[4]; // SHARES, UNITAVG, UNADJSHARES, UNADJUNITAVG
+    quint8 present;   // bit n set when values[n] is not empty
+};
+
+// holdfolio_restated(ROWID, n): the n-th derived column of a restated row, NULL for other rows
+// and empty figures. The copy asks for every invest row in ROWID order, four times each, so the
+// cursor only ever steps forward; a search is the fallback for any other order.
+struct RestatedCursor {
+    const std::vector<Restated>* rows;
+    size_t at = 0;
+};
+
+void restatedValue(sqlite3_context* context, int, sqlite3_value** argv) {
+    auto* cursor = static_cast<RestatedCursor*>(sqlite3_user_data(context));
+    const std::vector<Restated>& rows = *cursor->rows;
+    const qint64 rowid = sqlite3_value_int64(argv[0]);
+    const int column = sqlite3_value_int(argv[1]);
+    size_t at = cursor->at;
+    if (at < rows.size() && rows[at].rowid < rowid) {
+        while (at < rows.size() && rows[at].rowid < rowid)
+            ++at;
+    } else if (at > 0 && rows[at - 1].rowid >= rowid) {
+        at = size_t(std::lower_bound(rows.begin(), rows.end(), rowid,
+                                     [](const Restated& r, qint64 id) { return r.rowid < id; }) -
+                    rows.begin());
+    }
+    cursor->at = at;
+    if (at < rows.size() && rows[at].rowid == rowid && column >= 0 && column < 4 &&
+        (rows[at].present & (1u << column)))
+        sqlite3_result_double(context, rows[at].values[column]);
+    else
+        sqlite3_result_null(context);
+}
+
+// Registers holdfolio_restated on the connection for the life of the object, which may end by
+// an exception: the function must not outlive the rows it reads.
+class RestatedFunction {
+public:
+    RestatedFunction(Database& db, const std::vector<Restated>& rows)
+        : handle_(db.handle()), cursor_{&rows} {
+        if (sqlite3_create_function_v2(handle_, kName, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                       &cursor_, restatedValue, nullptr, nullptr,
+                                       nullptr) != SQLITE_OK)
+            throw StoreError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+    }
+    ~RestatedFunction() {
+        sqlite3_create_function_v2(handle_, kName, 2, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
+    }
+    RestatedFunction(const RestatedFunction&) = delete;
+    RestatedFunction& operator=(const RestatedFunction&) = delete;
+
+private:
+    static constexpr const char* kName = "holdfolio_restated";
+    sqlite3* handle_;
+    RestatedCursor cursor_;
+};
+
 // Replaces adjust with a copy of every invest row, the restated lots carrying their derived
 // columns. One statement: writing the derived columns row by row afterwards would cost more
-// than the copy itself.
+// than the copy itself. A restated row's SHARES is empty exactly when the recorded one is, so
+// the copy falls back to the recorded figure only for rows without a restatement.
 void copyTransactionsToAdjust(Database& db, const std::vector<Pair>& pairs) {
-    std::vector<valuation::RowValues> derived;
+    std::vector<Restated> derived;
     for (const Pair& p : pairs)
         for (size_t i : p.walk) {
             const Row& r = p.rows[i];
-            derived.push_back({r.rowid,
-                               {toVariant(r.restatedShares), toVariant(r.unitAvg),
-                                toVariant(r.unadjShares), toVariant(r.unadjUnitAvg)}});
+            Restated d{r.rowid, {}, 0};
+            const OptNumber* figures[4] = {&r.restatedShares, &r.unitAvg, &r.unadjShares,
+                                           &r.unadjUnitAvg};
+            for (int n = 0; n < 4; ++n)
+                if (*figures[n]) {
+                    d.values[n] = **figures[n];
+                    d.present |= quint8(1u << n);
+                }
+            derived.push_back(d);
         }
-    const valuation::RowFunction restated(db, "holdfolio_restated", derived);
+    std::sort(derived.begin(), derived.end(),
+              [](const Restated& a, const Restated& b) { return a.rowid < b.rowid; });
+    const RestatedFunction restated(db, derived);
     db.exec(QStringLiteral("DELETE FROM adjust"));
     db.exec(QStringLiteral(
         "INSERT INTO adjust (ROWID, SECURITY, XDATE, REC_TIME, SHARES, CATAGORY, PRICE,"
         " COMMISSION, NET, L_S, FIRM, UNITAVG, UNADJSHARES, UNADJUNITAVG)"
-        " SELECT ROWID, SECURITY, XDATE, REC_TIME,"
-        " CASE WHEN holdfolio_restated(ROWID, -1) THEN holdfolio_restated(ROWID, 0) ELSE SHARES"
-        " END, CATAGORY, PRICE, COMMISSION, NET, L_S, FIRM, holdfolio_restated(ROWID, 1),"
+        " SELECT ROWID, SECURITY, XDATE, REC_TIME, coalesce(holdfolio_restated(ROWID, 0), SHARES),"
+        " CATAGORY, PRICE, COMMISSION, NET, L_S, FIRM, holdfolio_restated(ROWID, 1),"
         " holdfolio_restated(ROWID, 2), holdfolio_restated(ROWID, 3) FROM invest"));
 }
 
@@ -309,7 +381,15 @@ struct Piece {
     double shares = 0, basis = 0, proceeds = 0;
 };
 
-void writeFifoRow(Statement& insert, const QByteArray& security, const Row& sale,
+// One FIFO row; the texts point into the build's reading, which outlives the writing.
+struct FifoRow {
+    QByteArrayView security, firm, category, buy, sold;
+    double shares, basis, proceeds, gain;
+    OptNumber percent;
+    bool longTerm;
+};
+
+void writeFifoRow(std::vector<FifoRow>& out, const QByteArray& security, const Row& sale,
                   const Row& lot, const Piece& piece) {
     if (piece.shares == 0)
         return;
@@ -323,32 +403,69 @@ void writeFifoRow(Statement& insert, const QByteArray& security, const Row& sale
         if (percent)
             percent = -*percent;
     }
-    insert.reset();
-    insert.bindText(1, security);
-    if (sale.firmNull)
-        insert.bindNull(2);
-    else
-        insert.bindText(2, sale.firm);
-    insert.bindText(3, sale.category->utf8);
-    insert.bindText(4, lot.date);
-    insert.bindText(5, sale.date);
-    insert.bindNumber(6, piece.shares);
-    insert.bindNumber(7, piece.basis);
-    insert.bindNumber(8, piece.proceeds);
-    insert.bindNumber(9, gain);
-    if (percent)
-        insert.bindNumber(10, *percent);
-    else
-        insert.bindNull(10);
-    insert.bindText(11, sale.day - lot.day > 365 ? "LT" : "ST");
-    insert.run();
+    out.push_back(FifoRow{security, sale.firmNull ? QByteArrayView() : sale.firm,
+                          sale.category->utf8, lot.date, sale.date, piece.shares, piece.basis,
+                          piece.proceeds, gain, percent, sale.day - lot.day > 365});
+}
+
+// Appends the rows to FIFO in order, many to a statement: one statement per row would spend
+// more on running statements than on storing the rows. The texts are bound without copies.
+void insertFifoRows(Database& db, const std::vector<FifoRow>& rows) {
+    constexpr size_t kBatch = 64;
+    constexpr int kColumns = 11;
+    const auto insertFor = [](size_t count) {
+        QString sql = QStringLiteral(
+            "INSERT INTO FIFO (SECURITY, FIRM, CATAGORY, BUY, SOLD, SHARES, BASIS, PROCEEDS,"
+            " SELLGL, PERCENT, TSTAT) VALUES ");
+        for (size_t i = 0; i < count; ++i)
+            sql += i == 0 ? QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)")
+                          : QStringLiteral(",(?,?,?,?,?,?,?,?,?,?,?)");
+        return sql;
+    };
+    std::optional<Statement> full;
+    for (size_t from = 0; from < rows.size(); from += kBatch) {
+        const size_t count = std::min(kBatch, rows.size() - from);
+        std::optional<Statement> last;
+        Statement* insert;
+        if (count == kBatch) {
+            if (!full)
+                full.emplace(db, insertFor(kBatch));
+            insert = &*full;
+            insert->reset();
+        } else {
+            last.emplace(db, insertFor(count));
+            insert = &*last;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const FifoRow& r = rows[from + i];
+            const int at = int(i) * kColumns;
+            insert->bindStaticText(at + 1, r.security);
+            if (r.firm.isNull())
+                insert->bindNull(at + 2);
+            else
+                insert->bindStaticText(at + 2, r.firm);
+            insert->bindStaticText(at + 3, r.category);
+            insert->bindStaticText(at + 4, r.buy);
+            insert->bindStaticText(at + 5, r.sold);
+            insert->bindNumber(at + 6, r.shares);
+            insert->bindNumber(at + 7, r.basis);
+            insert->bindNumber(at + 8, r.proceeds);
+            insert->bindNumber(at + 9, r.gain);
+            if (r.percent)
+                insert->bindNumber(at + 10, *r.percent);
+            else
+                insert->bindNull(at + 10);
+            insert->bindStaticText(at + 11, r.longTerm ? "LT" : "ST");
+        }
+        insert->run();
+    }
 }
 
 // Matches the pair's sales to its lots, oldest first. A sale's shares are in the units of its
 // own date (after the splits dated on or before it), so each lot is taken in those units: its
 // recorded shares times the ratios of the splits between the lot and the sale. What is left of
 // a lot carries to the next sale, converted by the splits between the two sales.
-void matchSellsToLots(Statement& insert, Pair& pair) {
+void matchSellsToLots(std::vector<FifoRow>& out, Pair& pair) {
     std::vector<size_t> walkPosition(pair.rows.size());
     for (size_t k = 0; k < pair.walk.size(); ++k)
         walkPosition[pair.walk[k]] = k;
@@ -400,7 +517,7 @@ void matchSellsToLots(Statement& insert, Pair& pair) {
             piece.proceeds = piece.shares * salePrice(current);
             piece.basis = piece.shares * unitCost(li, current.day);
             lotRemainder -= piece.shares;
-            writeFifoRow(insert, pair.securityUtf8, current, lot(li), piece);
+            writeFifoRow(out, pair.securityUtf8, current, lot(li), piece);
             if (++si < saleCount) {
                 lotRemainder *= unitsBetween(current.day, sale(si).day);
                 saleRemainder = orZero(sale(si).shares);
@@ -416,7 +533,7 @@ void matchSellsToLots(Statement& insert, Pair& pair) {
             if (li < lotCount) {
                 piece.basis = piece.shares * unitCost(li, current.day);
                 piece.proceeds = piece.shares * salePrice(current);
-                writeFifoRow(insert, pair.securityUtf8, current, lot(li), piece);
+                writeFifoRow(out, pair.securityUtf8, current, lot(li), piece);
             }
             if (++li < lotCount)
                 lotRemainder = lotShares(li, current.day);
@@ -436,12 +553,11 @@ void buildFifoReport(Database& db) {
     for (Pair& p : pairs)
         splitAdjustLots(p);
     copyTransactionsToAdjust(db, pairs);
-    db.exec(QStringLiteral("DELETE FROM FIFO"));
-    Statement& insert = db.cached(QStringLiteral(
-        "INSERT INTO FIFO (SECURITY, FIRM, CATAGORY, BUY, SOLD, SHARES, BASIS, PROCEEDS, SELLGL,"
-        " PERCENT, TSTAT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    std::vector<FifoRow> rows;
     for (Pair& p : pairs)
-        matchSellsToLots(insert, p);
+        matchSellsToLots(rows, p);
+    db.exec(QStringLiteral("DELETE FROM FIFO"));
+    insertFifoRows(db, rows);
     tx.commit();
 }
 

@@ -127,6 +127,7 @@ private slots:
     void fifoMatching_data();
     void fifoMatching();
     void fifoKeepsRecordedFiguresBesideRestated();
+    void fifoWritesEveryPieceOfManySales();
     void splitRatio_data();
     void splitRatio();
     void badSplitStopsFifoAndKeepsTables_data();
@@ -586,6 +587,32 @@ void TestValuation::fifoMatching() {
                           " NULL OR WASHPERCENT IS NOT NULL OR NET IS NOT NULL")
                  .toInt(),
              0);
+}
+
+// More pieces than the build writes with one statement: every row arrives, in order, with
+// its own figures, across the statement boundaries.
+void TestValuation::fifoWritesEveryPieceOfManySales() {
+    ValuationFixture f;
+    f.card("Acme", 10);
+    const QDate bought(2001, 1, 1);
+    QString script = QStringLiteral("2001-01-01 buy 200 2000");
+    QStringList expected;
+    for (int i = 1; i <= 150; ++i) {
+        const QString sold = bought.addDays(3 * i).toString(Qt::ISODate);
+        script += QStringLiteral("; %1 sell 1 %2").arg(sold).arg(10 + i);
+        expected << QStringLiteral("1 10 %1 %2 %3 %4 2001-01-01 %5")
+                        .arg(10 + i)
+                        .arg(i)
+                        .arg(10 * i)
+                        .arg(3 * i > 365 ? "LT" : "ST", sold);
+    }
+    play(f, script);
+    buildFifoReport(f.db());
+    QCOMPARE(fifoRows(f.db()), expected);
+    QCOMPARE(cell(f.db(), "SELECT count(*) FROM FIFO WHERE SECURITY = 'Acme' AND CATAGORY = 'Sell'"
+                          " AND FIRM IS NULL")
+                 .toInt(),
+             150);
 }
 
 void TestValuation::fifoKeepsRecordedFiguresBesideRestated() {
