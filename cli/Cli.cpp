@@ -52,7 +52,8 @@ QString csvField(const QVariant& v) {
 std::unique_ptr<Database> openAccount(const Context& ctx, const QString& name) {
     const auto folder = accountFolder(accountsRoot(ctx.home), name);
     if (!folder || !isAccountFolder(*folder))
-        throw StoreError(StoreError::Kind::Missing, QStringLiteral("No account named %1").arg(name));
+        throw StoreError(StoreError::Kind::Missing,
+                         QStringLiteral("No account named %1").arg(name));
     std::unique_ptr<Database> db;
     try {
         db = connectAccount(*folder);
@@ -85,7 +86,7 @@ void dumpTable(Database& db, const QString& tableName, QTextStream& out) {
         const QString name = QLatin1StringView(c.name);
         header << name;
         select << (db.hasColumn(QLatin1StringView(table->name), name) ? name
-                                                                       : QStringLiteral("NULL"));
+                                                                      : QStringLiteral("NULL"));
     }
     out << header.join(u',') << '\n';
     Statement s = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY ROWID")

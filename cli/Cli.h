@@ -12,7 +12,7 @@ namespace holdfolio::cli {
 enum ExitCode { kDone = 0, kRefused = 1, kUsage = 2, kStorage = 3 };
 
 struct Context {
-    QString home;        // the data folder
+    QString home; // the data folder
     QTextStream& out;
     QTextStream& err;
 };

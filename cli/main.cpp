@@ -40,7 +40,9 @@ std::optional<QString> takeOption(QStringList& args, const QString& name) {
     return v;
 }
 
-bool takeFlag(QStringList& args, const QString& name) { return args.removeAll(name) > 0; }
+bool takeFlag(QStringList& args, const QString& name) {
+    return args.removeAll(name) > 0;
+}
 
 void expectPlain(const QStringList& args, int count) {
     for (const QString& a : args)

@@ -13,9 +13,9 @@ namespace {
 struct Section {
     QString prefix;
     QString suffix;
-    int minInt = 0;      // '0' placeholders before the decimal point
-    int minFrac = 0;     // '0' placeholders after it
-    int maxFrac = 0;     // all placeholders after it
+    int minInt = 0;  // '0' placeholders before the decimal point
+    int minFrac = 0; // '0' placeholders after it
+    int maxFrac = 0; // all placeholders after it
     bool grouping = false;
     bool hasDigits = false;
 };
@@ -95,7 +95,7 @@ void roundDecimal(double value, int decimals, std::string& intPart, std::string&
     mant.append(buf + 2, 14);
     int exp = std::atoi(std::strchr(buf, 'e') + 1);
     // The number is 0.mant * 10^(exp+1).
-    int pointPos = exp + 1; // digits of mant before the decimal point
+    int pointPos = exp + 1;         // digits of mant before the decimal point
     int keep = pointPos + decimals; // digits of mant to keep
     std::string digits;
     if (keep < 0) {
@@ -134,7 +134,9 @@ void roundDecimal(double value, int decimals, std::string& intPart, std::string&
     intPart = nz == std::string::npos ? std::string() : intPart.substr(nz);
 }
 
-bool allZero(const std::string& s) { return s.find_first_not_of('0') == std::string::npos; }
+bool allZero(const std::string& s) {
+    return s.find_first_not_of('0') == std::string::npos;
+}
 
 QString render(const Section& s, const std::string& intDigits, std::string fracDigits) {
     std::string intPart = intDigits;
@@ -180,8 +182,9 @@ QString formatFloat(QStringView pattern, double value) {
     const bool zero = allZero(intDigits) && allZero(fracDigits);
     if (zero) {
         if (sections.size() >= 3 && !texts[2].isEmpty())
-            return sections[2].hasDigits ? render(sections[2], {}, std::string(sections[2].maxFrac, '0'))
-                                         : sections[2].prefix;
+            return sections[2].hasDigits
+                       ? render(sections[2], {}, std::string(sections[2].maxFrac, '0'))
+                       : sections[2].prefix;
         return render(pos, intDigits, fracDigits);
     }
     if (value < 0) {

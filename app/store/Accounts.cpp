@@ -20,9 +20,9 @@ const QString kTempFile = QStringLiteral("temp.mdb");
 } // namespace
 
 const QStringList& accountTypes() {
-    static const QStringList types = {
-        QStringLiteral("Personal"), QStringLiteral("College"), QStringLiteral("IRA "),
-        QStringLiteral("Retirement"), QStringLiteral("Trust"), QStringLiteral("Other")};
+    static const QStringList types = {QStringLiteral("Personal"), QStringLiteral("College"),
+                                      QStringLiteral("IRA "),     QStringLiteral("Retirement"),
+                                      QStringLiteral("Trust"),    QStringLiteral("Other")};
     return types;
 }
 
@@ -50,7 +50,8 @@ bool isAccountFolder(const QString& folder) {
 QStringList listAccounts(const QString& root) {
     QStringList out;
     const QDir dir(root);
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
+    for (const QString& name :
+         dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
         if (isAccountFolder(dir.filePath(name)))
             out << name;
     return out;
@@ -131,9 +132,9 @@ std::unique_ptr<Database> connectAccount(const QString& accountPath, const QStri
 
 AccountFacts readAccountFacts(Database& db) {
     AccountFacts f;
-    Statement& s = db.cached(QStringLiteral(
-        "SELECT ACC_TYPE, ACC_METHOD, CASH_BAL, CURR_VALUE, DBVERSION FROM invest "
-        "WHERE CATAGORY = 'Info'"));
+    Statement& s = db.cached(
+        QStringLiteral("SELECT ACC_TYPE, ACC_METHOD, CASH_BAL, CURR_VALUE, DBVERSION FROM invest "
+                       "WHERE CATAGORY = 'Info'"));
     if (s.next()) {
         f.type = s.text(0);
         f.method = s.text(1);
@@ -150,8 +151,8 @@ AccountFacts readAccountFacts(Database& db) {
 
 void copySymbolsToTransactions(Database& db) {
     Statement rows = db.prepare(QStringLiteral("SELECT SECURITY, SYMBOL FROM UpdateV"));
-    Statement& update = db.cached(
-        QStringLiteral("UPDATE invest SET SYMBOL = ? WHERE SECURITY = ?"));
+    Statement& update =
+        db.cached(QStringLiteral("UPDATE invest SET SYMBOL = ? WHERE SECURITY = ?"));
     while (rows.next()) {
         update.reset();
         update.bind(1, schema::fitToColumn(schema::invest, u"SYMBOL", rows.value(1)));
@@ -180,7 +181,8 @@ bool convertAccount(Database& db) {
     const QStringList fifo = db.columns(QStringLiteral("FIFO"));
     for (const char* c : {"WASHBASIS", "WASHGL", "WASHPERCENT"})
         if (!fifo.contains(QLatin1StringView(c), Qt::CaseInsensitive))
-            db.exec(QStringLiteral("ALTER TABLE FIFO ADD COLUMN %1 Numeric").arg(QLatin1StringView(c)));
+            db.exec(
+                QStringLiteral("ALTER TABLE FIFO ADD COLUMN %1 Numeric").arg(QLatin1StringView(c)));
     copySymbolsToTransactions(db);
     tx.commit();
     return true;

@@ -111,7 +111,9 @@ Statement& Statement::bindNull(int position) {
     return *this;
 }
 
-int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+int Statement::parameterCount() const {
+    return sqlite3_bind_parameter_count(stmt_);
+}
 
 bool Statement::next() {
     if (!started_) {
@@ -140,7 +142,9 @@ void Statement::reset() {
     started_ = false;
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 
 QString Statement::columnName(int column) const {
     return QString::fromUtf8(sqlite3_column_name(stmt_, column));
@@ -183,7 +187,9 @@ QString Statement::text(int column) const {
     return QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column));
 }
 
-double Statement::number(int column) const { return sqlite3_column_double(stmt_, column); }
+double Statement::number(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
 
 std::optional<double> Statement::numberOrNull(int column) const {
     if (isNull(column))
@@ -191,7 +197,9 @@ std::optional<double> Statement::numberOrNull(int column) const {
     return sqlite3_column_double(stmt_, column);
 }
 
-qint64 Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+qint64 Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
 QByteArrayView Statement::bytes(int column) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
@@ -255,9 +263,8 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, con
     // database fails here, before anything could be written to it.
     bool hasInvest = false;
     try {
-        Statement s(*db, QStringLiteral(
-                             "SELECT count(*) FROM sqlite_master WHERE type='table' AND "
-                             "lower(name)='invest'"));
+        Statement s(*db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                                        "lower(name)='invest'"));
         hasInvest = s.next() && s.number(0) > 0;
     } catch (const StoreError& e) {
         if (e.kind() == StoreError::Kind::InUse)
@@ -268,9 +275,9 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, con
                              .arg(QFileInfo(path).fileName(), e.text()));
     }
     if (mode == OpenMode::Existing && !hasInvest)
-        throw StoreError(StoreError::Kind::NotADatabase,
-                         QStringLiteral("%1 is not an account database")
-                             .arg(QFileInfo(path).fileName()));
+        throw StoreError(
+            StoreError::Kind::NotADatabase,
+            QStringLiteral("%1 is not an account database").arg(QFileInfo(path).fileName()));
 
     db->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
     db->exec(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -304,8 +311,8 @@ void Database::exec(const QString& sql) {
         const int primary = rc & 0xff;
         throw StoreError(primary == SQLITE_BUSY || primary == SQLITE_LOCKED
                              ? StoreError::Kind::InUse
-                             : primary == SQLITE_NOTADB ? StoreError::Kind::NotADatabase
-                                                        : StoreError::Kind::Engine,
+                         : primary == SQLITE_NOTADB ? StoreError::Kind::NotADatabase
+                                                    : StoreError::Kind::Engine,
                          msg);
     }
 }
@@ -319,11 +326,13 @@ Statement& Database::cached(const QString& sql) {
     return *it->second;
 }
 
-qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+qint64 Database::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
 
 bool Database::hasTable(const QString& name) {
-    Statement& s = cached(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"));
+    Statement& s = cached(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"));
     s.bind(1, name);
     const bool found = s.next();
     s.reset(); // an unfinished read would block DROP TABLE on this connection
@@ -345,7 +354,9 @@ QStringList Database::columns(const QString& table) {
     return out;
 }
 
-QString Database::engineVersion() { return QString::fromLatin1(sqlite3_libversion()); }
+QString Database::engineVersion() {
+    return QString::fromLatin1(sqlite3_libversion());
+}
 
 // ---- Transaction ----
 

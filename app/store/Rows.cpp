@@ -14,15 +14,15 @@ QString insertSql(const Table& table, const QStringList& columns) {
 void checkColumns(const Table& table, const QStringList& columns) {
     for (const QString& c : columns)
         if (table.indexOf(c) < 0)
-            throw StoreError(QStringLiteral("no such column: %1.%2")
-                                 .arg(QLatin1StringView(table.name), c));
+            throw StoreError(
+                QStringLiteral("no such column: %1.%2").arg(QLatin1StringView(table.name), c));
 }
 
 } // namespace
 
 RowInserter::RowInserter(Database& db, const Table& table, const QStringList& columns)
-    : db_(db), table_(table), columns_(columns), stmt_(db, (checkColumns(table, columns),
-                                                            insertSql(table, columns))) {}
+    : db_(db), table_(table), columns_(columns),
+      stmt_(db, (checkColumns(table, columns), insertSql(table, columns))) {}
 
 qint64 RowInserter::insert(const QList<QVariant>& values) {
     stmt_.reset();
@@ -47,8 +47,8 @@ void updateRow(Database& db, const Table& table, qint64 rowid, const RowValues& 
     QStringList sets;
     for (const auto& [c, v] : values) {
         if (table.indexOf(c) < 0)
-            throw StoreError(QStringLiteral("no such column: %1.%2")
-                                 .arg(QLatin1StringView(table.name), c));
+            throw StoreError(
+                QStringLiteral("no such column: %1.%2").arg(QLatin1StringView(table.name), c));
         sets << c + QStringLiteral(" = ?");
     }
     Statement s = db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE ROWID = ?")

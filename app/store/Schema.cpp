@@ -55,6 +55,8 @@ namespace {
 
 using T = ColumnType;
 
+// clang-format off
+
 constexpr Column kInvest[] = {
     {"SECURITY", T::Text, 35},    {"XDATE", T::Date, 0},        {"SHARES", T::Numeric, 0},
     {"SHARES_SQL", T::Numeric, 0}, {"PRICE", T::Numeric, 0},      {"COMMISSION", T::Numeric, 0},
@@ -134,6 +136,7 @@ constexpr Column kRor[] = {
 };
 
 constexpr Column kLayout[] = {{"FNAME", T::Text, 20}, {"WIDTH", T::Numeric, 0}};
+// clang-format on
 
 const Table kLayoutTables[] = {
     {"TransFields1", kLayout},     {"TransFields2", kLayout},    {"AcctWatchFields1", kLayout},
@@ -159,7 +162,7 @@ const Table& layoutTable(QStringView name) {
 }
 
 std::span<const Table* const> creationOrder() {
-    static const std::array<const Table*, 7> order = {&invest, &info,  &UpdateV, &HotWatch,
+    static const std::array<const Table*, 7> order = {&invest, &info, &UpdateV, &HotWatch,
                                                       &BFirm,  &FIFO, &adjust};
     return order;
 }

@@ -9,11 +9,11 @@ namespace holdfolio {
 class StoreError : public std::runtime_error {
 public:
     enum class Kind {
-        Engine,        // a statement failed; text is the engine's
-        InUse,         // another program holds the account open
-        NotADatabase,  // the file is not an account database (or needs a password)
-        Missing,       // the file does not exist
-        Injected,      // a failure injected by a test
+        Engine,       // a statement failed; text is the engine's
+        InUse,        // another program holds the account open
+        NotADatabase, // the file is not an account database (or needs a password)
+        Missing,      // the file does not exist
+        Injected,     // a failure injected by a test
     };
 
     StoreError(Kind kind, const QString& text)

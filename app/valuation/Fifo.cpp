@@ -2,9 +2,9 @@
 
 #include "app/valuation/Values.h"
 
-#include <memory>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sqlcipher/sqlite3.h>
 #include <vector>
 
@@ -213,10 +213,10 @@ void readPairs(Database& db, Reading& in) {
         return a->text.compare(b->text, Qt::CaseInsensitive) < 0;
     });
     for (size_t i = 0; i < sorted.size(); ++i)
-        sorted[i]->rank = i > 0 && sorted[i]->text.compare(sorted[i - 1]->text,
-                                                            Qt::CaseInsensitive) == 0
-                              ? sorted[i - 1]->rank
-                              : int(i);
+        sorted[i]->rank =
+            i > 0 && sorted[i]->text.compare(sorted[i - 1]->text, Qt::CaseInsensitive) == 0
+                ? sorted[i - 1]->rank
+                : int(i);
 
     std::erase_if(pairs, [](const Pair& p) {
         return std::none_of(p.rows.begin(), p.rows.end(),
@@ -272,8 +272,7 @@ void splitAdjustLots(Pair& pair) {
             continue;
         const std::optional<double> ratio = splitRatio(row.category->text);
         if (!ratio)
-            throw SplitRatioError(pair.security, QString::fromUtf8(row.date),
-                                  row.category->text);
+            throw SplitRatioError(pair.security, QString::fromUtf8(row.date), row.category->text);
         pair.splits.push_back(Split{k, row.day, *ratio});
         for (size_t j = 0; j < k; ++j) {
             Row& earlier = pair.rows[pair.walk[j]];

@@ -317,10 +317,10 @@ void scanTotals(Database& db, const FirmFilter& filter, double* cash, double* va
         if (filter.active && !noFirm && !s.isNull(6)) {
             const QByteArrayView rowFirm = s.bytes(6);
             cashFirm = equalNoCase(rowFirm, firm);
-            valueFirm = firmAscii && isAscii(rowFirm)
-                            ? cashFirm
-                            : QString::fromUtf8(rowFirm).compare(filter.firm,
-                                                                  Qt::CaseInsensitive) == 0;
+            valueFirm =
+                firmAscii && isAscii(rowFirm)
+                    ? cashFirm
+                    : QString::fromUtf8(rowFirm).compare(filter.firm, Qt::CaseInsensitive) == 0;
         }
         if (cash && cashFirm) {
             OptNumber part;

@@ -146,7 +146,8 @@ MarkedRows markRows(Database& db) {
             out.sales.push_back(std::move(sale));
         }
         const bool coChanged = s.isNull(6) || s.bytes(6) != (pair.open ? "O" : "C");
-        pairRows.push_back({rowid, pairIndex, coChanged, oldFirst ? OldMark::First : OldMark::Other});
+        pairRows.push_back(
+            {rowid, pairIndex, coChanged, oldFirst ? OldMark::First : OldMark::Other});
     }
     for (const PairRow& r : pairRows) {
         const MarkedPair& p = out.pairs[r.pair];
@@ -156,8 +157,10 @@ MarkedRows markRows(Database& db) {
         const bool mChanged = first ? r.m != OldMark::First : r.m == OldMark::First;
         if (r.coChanged || mChanged)
             changed.push_back({r.rowid,
-                               {p.open ? open : closed, first ? firstMark : cleared,
-                                mChanged ? setMark : QVariant(), {}}});
+                               {p.open ? open : closed,
+                                first ? firstMark : cleared,
+                                mChanged ? setMark : QVariant(),
+                                {}}});
     }
     if (!changed.empty()) {
         const RowFunction marks(db, "holdfolio_marks", changed);

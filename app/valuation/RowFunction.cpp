@@ -17,11 +17,10 @@ void rowValue(sqlite3_context* context, int, sqlite3_value** argv) {
             rows[at + 1].rowid >= rowid)
             ++at;
         else
-            at = size_t(std::lower_bound(rows.begin(), rows.end(), rowid,
-                                         [](const RowValues& r, qint64 id) {
-                                             return r.rowid < id;
-                                         }) -
-                        rows.begin());
+            at = size_t(
+                std::lower_bound(rows.begin(), rows.end(), rowid,
+                                 [](const RowValues& r, qint64 id) { return r.rowid < id; }) -
+                rows.begin());
         lookup->hint = at;
     }
     const auto it = rows.begin() + qsizetype(at);
@@ -54,8 +53,8 @@ RowFunction::RowFunction(Database& db, const char* name, std::vector<RowValues>&
     : db_(db), name_(name), lookup_{&rows, 0} {
     std::sort(rows.begin(), rows.end(),
               [](const RowValues& a, const RowValues& b) { return a.rowid < b.rowid; });
-    if (sqlite3_create_function_v2(db.handle(), name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &lookup_,
-                                   rowValue, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_create_function_v2(db.handle(), name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   &lookup_, rowValue, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw StoreError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
 }
 

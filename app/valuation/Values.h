@@ -55,8 +55,7 @@ private:
 };
 
 // A hash from texts as stored (UTF-8 bytes) to values, looked up without building a key.
-template <typename T>
-class ByteMap {
+template <typename T> class ByteMap {
 public:
     T* find(QByteArrayView key) {
         const auto it = map_.find(view(key));

@@ -39,9 +39,9 @@ double medianMs(const QString& program, const QStringList& args, const QProcessE
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
-    holdfolio::createAccount(holdfolio::accountsRoot(home.path()),
-                             {QStringLiteral("Bench"), QStringLiteral("Personal"),
-                              QStringLiteral("FIFO "), 1000});
+    holdfolio::createAccount(
+        holdfolio::accountsRoot(home.path()),
+        {QStringLiteral("Bench"), QStringLiteral("Personal"), QStringLiteral("FIFO "), 1000});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOLDFOLIO_HOME"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -23,7 +23,8 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("HOLDFOLIO_PASSWORD"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(HOLDFOLIO_CLI_PATH), QStringList{QStringLiteral("--home"), home_.path()} + args);
+        p.start(QStringLiteral(HOLDFOLIO_CLI_PATH),
+                QStringList{QStringLiteral("--home"), home_.path()} + args);
         p.waitForFinished(30000);
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
@@ -36,23 +37,27 @@ private slots:
                       QStringLiteral("--method"), QStringLiteral("Average Cost")})
                      .code,
                  0);
-        const Run dump = cli({QStringLiteral("dump"), QStringLiteral("Demo"), QStringLiteral("invest")});
+        const Run dump =
+            cli({QStringLiteral("dump"), QStringLiteral("Demo"), QStringLiteral("invest")});
         QCOMPARE(dump.code, 0);
         QString text = dump.out;
-        text.replace(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")),
-                     QStringLiteral("<now>"));
-        QCOMPARE(text,
-                 QStringLiteral(
-                     "ROWID,SECURITY,XDATE,SHARES,SHARES_SQL,PRICE,COMMISSION,FEES,CATAGORY,DISCOUNT,"
-                     "NET,NETD,TAXSTATUS,XMEMO,C_O,CASHDIV,NEWSHARES,REC_TIME,L_S,ACC_TYPE,ACC_METHOD,"
-                     "CURR_VALUE,CASH_BAL,SELLGL,SELLBASIS,FIRM,NETCASH,ADJSHARES,M,DBVERSION,"
-                     "REC_TIME_TEMP,SYMBOL\n"
-                     "1,,,,,,,,Info,,,,,,,,,,,IRA ,Average Cost,1000.5,1000.5,,,,,,,1.01,,\n"
-                     "2,Cash Trans,<now>,,,,,,Deposit,,1000.5,1000.5,,,,,,,,,,,,,,,,,,,,\n"));
+        text.replace(
+            QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d")),
+            QStringLiteral("<now>"));
+        QCOMPARE(
+            text,
+            QStringLiteral(
+                "ROWID,SECURITY,XDATE,SHARES,SHARES_SQL,PRICE,COMMISSION,FEES,CATAGORY,DISCOUNT,"
+                "NET,NETD,TAXSTATUS,XMEMO,C_O,CASHDIV,NEWSHARES,REC_TIME,L_S,ACC_TYPE,ACC_METHOD,"
+                "CURR_VALUE,CASH_BAL,SELLGL,SELLBASIS,FIRM,NETCASH,ADJSHARES,M,DBVERSION,"
+                "REC_TIME_TEMP,SYMBOL\n"
+                "1,,,,,,,,Info,,,,,,,,,,,IRA ,Average Cost,1000.5,1000.5,,,,,,,1.01,,\n"
+                "2,Cash Trans,<now>,,,,,,Deposit,,1000.5,1000.5,,,,,,,,,,,,,,,,,,,,\n"));
         const Run info = cli({QStringLiteral("info"), QStringLiteral("Demo")});
         QCOMPARE(info.code, 0);
-        QCOMPARE(info.out, QStringLiteral("Type: IRA \nMethod: Average Cost\nCash Balance: 1000.50\n"
-                                          "Current Value: 1000.50\nVersion: 1.01\n"));
+        QCOMPARE(info.out,
+                 QStringLiteral("Type: IRA \nMethod: Average Cost\nCash Balance: 1000.50\n"
+                                "Current Value: 1000.50\nVersion: 1.01\n"));
         QCOMPARE(cli({QStringLiteral("accounts")}).out, QStringLiteral("Demo\n"));
     }
 
@@ -61,13 +66,24 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
         QTest::newRow("no command") << QStringList{} << 2 << "usage:";
-        QTest::newRow("unknown command") << QStringList{QStringLiteral("frobnicate")} << 2 << "unknown command";
-        QTest::newRow("bad type") << QStringList{QStringLiteral("create"), QStringLiteral("X"), QStringLiteral("--type"), QStringLiteral("Hedge")} << 2 << "unknown account type";
-        QTest::newRow("bad amount") << QStringList{QStringLiteral("create"), QStringLiteral("X"), QStringLiteral("--cash"), QStringLiteral("lots")} << 2 << "not an amount";
-        QTest::newRow("bad name") << QStringList{QStringLiteral("create"), QStringLiteral("../X")} << 1 << "Could not create account, change name and retry";
-        QTest::newRow("no such account") << QStringList{QStringLiteral("info"), QStringLiteral("Nobody")} << 3 << "No account named Nobody";
-        QTest::newRow("no such table") << QStringList{QStringLiteral("dump"), QStringLiteral("Demo"), QStringLiteral("ledger")} << 3 << "no such table";
-        QTest::newRow("delete unconfirmed") << QStringList{QStringLiteral("delete"), QStringLiteral("Demo")} << 2 << "--yes";
+        QTest::newRow("unknown command")
+            << QStringList{QStringLiteral("frobnicate")} << 2 << "unknown command";
+        QTest::newRow("bad type") << QStringList{QStringLiteral("create"), QStringLiteral("X"),
+                                                 QStringLiteral("--type"), QStringLiteral("Hedge")}
+                                  << 2 << "unknown account type";
+        QTest::newRow("bad amount") << QStringList{QStringLiteral("create"), QStringLiteral("X"),
+                                                   QStringLiteral("--cash"), QStringLiteral("lots")}
+                                    << 2 << "not an amount";
+        QTest::newRow("bad name") << QStringList{QStringLiteral("create"), QStringLiteral("../X")}
+                                  << 1 << "Could not create account, change name and retry";
+        QTest::newRow("no such account")
+            << QStringList{QStringLiteral("info"), QStringLiteral("Nobody")} << 3
+            << "No account named Nobody";
+        QTest::newRow("no such table")
+            << QStringList{QStringLiteral("dump"), QStringLiteral("Demo"), QStringLiteral("ledger")}
+            << 3 << "no such table";
+        QTest::newRow("delete unconfirmed")
+            << QStringList{QStringLiteral("delete"), QStringLiteral("Demo")} << 2 << "--yes";
     }
     void exitCodes() {
         QFETCH(QStringList, args);
@@ -82,7 +98,9 @@ private slots:
 
     void deleteRemovesTheAccount() {
         QCOMPARE(cli({QStringLiteral("create"), QStringLiteral("Temp")}).code, 0);
-        QCOMPARE(cli({QStringLiteral("delete"), QStringLiteral("Temp"), QStringLiteral("--yes")}).code, 0);
+        QCOMPARE(
+            cli({QStringLiteral("delete"), QStringLiteral("Temp"), QStringLiteral("--yes")}).code,
+            0);
         QVERIFY(!cli({QStringLiteral("accounts")}).out.contains(QStringLiteral("Temp")));
         QVERIFY(!QFileInfo::exists(home_.filePath(QStringLiteral("Holdfolio Portfolio/Temp"))));
     }

@@ -57,7 +57,8 @@ void buildOldLayout(const QString& folder) {
         for (const QString& def : inner.split(QStringLiteral(", ")))
             if (!skip.contains(def.section(u' ', 0, 0)))
                 defs << def;
-        db->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1StringView(t.name), defs.join(u", ")));
+        db->exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                     .arg(QLatin1StringView(t.name), defs.join(u", ")));
     };
     createWithout(schema::invest, {QStringLiteral("SYMBOL"), QStringLiteral("REC_TIME_TEMP")});
     createWithout(schema::info, {});
@@ -79,8 +80,8 @@ void buildOldLayout(const QString& folder) {
         "INSERT INTO invest (SECURITY, XDATE, SHARES, SHARES_SQL, PRICE, CATAGORY, NET, NETD, "
         "REC_TIME, L_S) VALUES ('Acme Corp', '2020-03-02 00:00:00', 4, -4, 6, 'Sell', 24, -20, "
         "'2020-03-02 08:00:00', 'L')"));
-    db->exec(QStringLiteral(
-        "INSERT INTO UpdateV (SECURITY, SYMBOL, L_S, TOTSHARES) VALUES ('Acme Corp', 'ACME', 'L', 6)"));
+    db->exec(QStringLiteral("INSERT INTO UpdateV (SECURITY, SYMBOL, L_S, TOTSHARES) VALUES ('Acme "
+                            "Corp', 'ACME', 'L', 6)"));
 }
 
 } // namespace
@@ -93,11 +94,13 @@ private:
 
 private slots:
     void textIsCutToColumnWidth() {
-        auto db = Database::open(home_.filePath(QStringLiteral("cut.mdb")), Database::OpenMode::Create);
+        auto db =
+            Database::open(home_.filePath(QStringLiteral("cut.mdb")), Database::OpenMode::Create);
         schema::createSchema(*db);
-        const qint64 id = insertRow(*db, schema::invest,
-                                    {{QStringLiteral("CATAGORY"), QStringLiteral("Margin Interest")},
-                                     {QStringLiteral("TAXSTATUS"), QStringLiteral("Short Term Tax Exempt")}});
+        const qint64 id =
+            insertRow(*db, schema::invest,
+                      {{QStringLiteral("CATAGORY"), QStringLiteral("Margin Interest")},
+                       {QStringLiteral("TAXSTATUS"), QStringLiteral("Short Term Tax Exempt")}});
         updateRow(*db, schema::invest, id, {{QStringLiteral("L_S"), QStringLiteral("Long")}});
         Statement s = db->prepare(QStringLiteral("SELECT CATAGORY, TAXSTATUS, L_S FROM invest"));
         QVERIFY(s.next());
@@ -109,10 +112,12 @@ private slots:
     }
 
     void securityCardsAreUniqueFirmsAreNot() {
-        auto db = Database::open(home_.filePath(QStringLiteral("uniq.mdb")), Database::OpenMode::Create);
+        auto db =
+            Database::open(home_.filePath(QStringLiteral("uniq.mdb")), Database::OpenMode::Create);
         schema::createSchema(*db);
         insertRow(*db, schema::info, {{QStringLiteral("SECURITY"), QStringLiteral("Acme")}});
-        QVERIFY_THROWS_EXCEPTION(StoreError,
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError,
             insertRow(*db, schema::info, {{QStringLiteral("SECURITY"), QStringLiteral("Acme")}}));
         insertRow(*db, schema::BFirm, {{QStringLiteral("FIRM"), QStringLiteral("Broker")}});
         insertRow(*db, schema::BFirm, {{QStringLiteral("FIRM"), QStringLiteral("Broker")}});
@@ -125,7 +130,8 @@ private slots:
     }
 
     void transactionIsAllOrNothing() {
-        auto db = Database::open(home_.filePath(QStringLiteral("tx.mdb")), Database::OpenMode::Create);
+        auto db =
+            Database::open(home_.filePath(QStringLiteral("tx.mdb")), Database::OpenMode::Create);
         schema::createSchema(*db);
         for (int failAt = 1; failAt <= 3; ++failAt) {
             db->failAtStatement(failAt);
@@ -160,8 +166,8 @@ private slots:
         QFETCH(double, balance);
         QFETCH(int, rows);
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-        const QString path = holdfolio::createAccount(root(), {name, QStringLiteral("IRA "),
-                                                               QStringLiteral("Average Cost"), balance});
+        const QString path = holdfolio::createAccount(
+            root(), {name, QStringLiteral("IRA "), QStringLiteral("Average Cost"), balance});
         QVERIFY(listAccounts(root()).contains(name));
         auto db = connectAccount(path);
         QCOMPARE(countRows(*db, QStringLiteral("invest")), rows);
@@ -172,13 +178,15 @@ private slots:
         QCOMPARE(f.currentValue, balance);
         QCOMPARE(f.version, QStringLiteral("1.01"));
         if (rows == 2) {
-            Statement s = db->prepare(QStringLiteral(
-                "SELECT SECURITY, NET, NETD, XDATE, REC_TIME, SHARES_SQL FROM invest WHERE CATAGORY='Deposit'"));
+            Statement s =
+                db->prepare(QStringLiteral("SELECT SECURITY, NET, NETD, XDATE, REC_TIME, "
+                                           "SHARES_SQL FROM invest WHERE CATAGORY='Deposit'"));
             QVERIFY(s.next());
             QCOMPARE(s.text(0), QStringLiteral("Cash Trans"));
             QCOMPARE(s.number(1), balance);
             QCOMPARE(s.number(2), balance);
-            const QDateTime at = QDateTime::fromString(s.text(3), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDateTime at =
+                QDateTime::fromString(s.text(3), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             QVERIFY(at >= before && at <= QDateTime::currentDateTime());
             QVERIFY(s.isNull(4));
             QVERIFY(s.isNull(5));
@@ -199,7 +207,8 @@ private slots:
     void createAccountRefusesBadNames() {
         QFETCH(QString, name);
         QDir().mkpath(root() + QStringLiteral("/Taken"));
-        const QStringList outside = QDir(home_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList outside =
+            QDir(home_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         try {
             holdfolio::createAccount(root(), {name});
             QFAIL("created an account with a bad name");
@@ -244,15 +253,16 @@ private slots:
         }
         QVERIFY(!readAll(file).contains("CREATE TABLE"));
         QVERIFY_THROWS_EXCEPTION(StoreError, Database::open(file, Database::OpenMode::Existing));
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 Database::open(file, Database::OpenMode::Existing, QStringLiteral("wrong")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, Database::open(file, Database::OpenMode::Existing,
+                                                            QStringLiteral("wrong")));
         auto db = Database::open(file, Database::OpenMode::Existing, QStringLiteral("s3cret"));
         QVERIFY(db->hasTable(QStringLiteral("invest")));
     }
 
     void secondOpenIsRefusedFirstKeepsWorking() {
-        const QString path = holdfolio::createAccount(root(), {QStringLiteral("Busy"), QStringLiteral("Personal"),
-                                                               QStringLiteral("FIFO "), 10});
+        const QString path =
+            holdfolio::createAccount(root(), {QStringLiteral("Busy"), QStringLiteral("Personal"),
+                                              QStringLiteral("FIFO "), 10});
         auto first = connectAccount(path);
         try {
             connectAccount(path);
@@ -263,7 +273,8 @@ private slots:
         // Another program gets a clear error too.
         QProcess cli;
         cli.start(QStringLiteral(HOLDFOLIO_CLI_PATH),
-                  {QStringLiteral("--home"), home_.path(), QStringLiteral("info"), QStringLiteral("Busy")});
+                  {QStringLiteral("--home"), home_.path(), QStringLiteral("info"),
+                   QStringLiteral("Busy")});
         QVERIFY(cli.waitForFinished(30000));
         QCOMPARE(cli.exitCode(), 3);
         QVERIFY(cli.readAllStandardError().contains("in use"));
@@ -281,8 +292,8 @@ private slots:
         QVERIFY(convertAccount(*db));
         QCOMPARE(columnsOf(*db, QStringLiteral("invest")), schemaColumns(schema::invest));
         QCOMPARE(columnsOf(*db, QStringLiteral("FIFO")), schemaColumns(schema::FIFO));
-        Statement s = db->prepare(QStringLiteral(
-            "SELECT ROWID, SYMBOL, REC_TIME, NETD FROM invest WHERE SECURITY='Acme Corp' ORDER BY ROWID"));
+        Statement s = db->prepare(QStringLiteral("SELECT ROWID, SYMBOL, REC_TIME, NETD FROM invest "
+                                                 "WHERE SECURITY='Acme Corp' ORDER BY ROWID"));
         QVERIFY(s.next());
         QCOMPARE(s.number(0), 2.0);
         QCOMPARE(s.text(1), QStringLiteral("ACME"));
@@ -330,7 +341,8 @@ private slots:
     void convertAccountsCommandKeepsTheVersionRecord() {
         QFETCH(QString, recorded);
         QFETCH(bool, converts);
-        const QString folder = root() + QStringLiteral("/Cmd") + QString::number(QTest::currentDataTag()[0]);
+        const QString folder =
+            root() + QStringLiteral("/Cmd") + QString::number(QTest::currentDataTag()[0]);
         QDir(folder).removeRecursively();
         buildOldLayout(folder);
         const QString ini = home_.filePath(QStringLiteral("holdfolio.Ini"));
@@ -352,8 +364,9 @@ private slots:
     }
 
     void compactionKeepsThePreviousFile() {
-        const QString path = holdfolio::createAccount(root(), {QStringLiteral("Compact"), QStringLiteral("Personal"),
-                                                               QStringLiteral("FIFO "), 25});
+        const QString path =
+            holdfolio::createAccount(root(), {QStringLiteral("Compact"), QStringLiteral("Personal"),
+                                              QStringLiteral("FIFO "), 25});
         const QString temp = path + QStringLiteral("/temp.mdb");
         writeFile(temp, "stale copy");
         auto db = connectAccount(path);
@@ -368,8 +381,9 @@ private slots:
     }
 
     void deleteKeepsFoldersWithOtherFiles() {
-        const QString path = holdfolio::createAccount(root(), {QStringLiteral("Gone"), QStringLiteral("Personal"),
-                                                               QStringLiteral("FIFO "), 0});
+        const QString path =
+            holdfolio::createAccount(root(), {QStringLiteral("Gone"), QStringLiteral("Personal"),
+                                              QStringLiteral("FIFO "), 0});
         writeFile(path + QStringLiteral("/quotes.txt"), "x");
         writeFile(path + QStringLiteral("/temp.mdb"), "x");
         writeFile(path + QStringLiteral("/letter.doc"), "mine");
@@ -387,7 +401,8 @@ private slots:
 
     void connectionTestNamesTheEngine() {
         const QString text = dataConnectionTest();
-        QVERIFY2(text.startsWith(QStringLiteral("3.6 ")) && text.endsWith(QStringLiteral(" installed")),
+        QVERIFY2(text.startsWith(QStringLiteral("3.6 ")) &&
+                     text.endsWith(QStringLiteral(" installed")),
                  qPrintable(text));
     }
 
@@ -404,7 +419,8 @@ private slots:
                 buildOldLayout(rootDir + u'/' + name);
                 args << QStringLiteral("info") << name;
             } else {
-                args << QStringLiteral("create") << name << QStringLiteral("--cash") << QStringLiteral("5");
+                args << QStringLiteral("create") << name << QStringLiteral("--cash")
+                     << QStringLiteral("5");
             }
             QProcess cli;
             cli.start(QStringLiteral(HOLDFOLIO_CLI_PATH), args);

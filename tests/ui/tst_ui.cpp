@@ -321,8 +321,9 @@ private slots:
     // Showing the Accounts dialog again brings the Info row's value up to date first, so the
     // dialog's Current Value counts trades made since the account was opened.
     void accountsDialogShowsCurrentTotals() {
-        createAccount(accountsRoot(home_->path()), {QStringLiteral("Trades"), QStringLiteral("Personal"),
-                                                    QStringLiteral("FIFO "), 100});
+        createAccount(
+            accountsRoot(home_->path()),
+            {QStringLiteral("Trades"), QStringLiteral("Personal"), QStringLiteral("FIFO "), 100});
         const QString folder = accountsRoot(home_->path()) + QStringLiteral("/Trades");
         onNextModal([folder](QWidget* dialog) {
             qobject_cast<TfrmAccount*>(dialog)->selectFolder(folder);
