@@ -95,29 +95,13 @@ Role roleOf(const QString& c) {
     return Role::Lot;
 }
 
-// The engine's NOCASE equality: ASCII letters folded, other bytes exact.
-bool equalNoCase(QByteArrayView a, QByteArrayView b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = char(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 // The categories the build reads: those starting "Sp" in any case (as LIKE 'Sp%' matches) and
 // the trades, reinvestments and paid-in shares in any ASCII case (as NOCASE compares).
 bool usedCategory(QByteArrayView c) {
     if (c.size() >= 2 && (c[0] == 'S' || c[0] == 's') && (c[1] == 'P' || c[1] == 'p'))
         return true;
     for (const char* name : {"Buy", "Short", "Re-Div", "PDInShares", "Sell", "Cover"})
-        if (equalNoCase(c, name))
+        if (valuation::equalNoCase(c, name))
             return true;
     return false;
 }

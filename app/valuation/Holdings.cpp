@@ -264,22 +264,6 @@ bool isAscii(QByteArrayView text) {
     return true;
 }
 
-// Equal under the engine's NOCASE: same length, ASCII letters folded, other bytes exact.
-bool equalNoCase(QByteArrayView a, QByteArrayView b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = char(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 OptNumber negated(const OptNumber& v) {
     return v ? OptNumber(-*v) : OptNumber();
 }
@@ -316,7 +300,7 @@ void scanTotals(Database& db, const FirmFilter& filter, double* cash, double* va
         bool cashFirm = !filter.active, valueFirm = !filter.active;
         if (filter.active && !noFirm && !s.isNull(6)) {
             const QByteArrayView rowFirm = s.bytes(6);
-            cashFirm = equalNoCase(rowFirm, firm);
+            cashFirm = valuation::equalNoCase(rowFirm, firm);
             valueFirm =
                 firmAscii && isAscii(rowFirm)
                     ? cashFirm

@@ -96,4 +96,19 @@ QByteArrayView TextPool::add(QByteArrayView text) {
     return QByteArrayView(p, qsizetype(n));
 }
 
+bool equalNoCase(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = char(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 } // namespace holdfolio::valuation

@@ -42,6 +42,9 @@ std::optional<double> dayNumber(QByteArrayView stored);
 // that except between some characters outside ASCII, which are handed to QString.
 int compareText(QByteArrayView a, QByteArrayView b);
 
+// Equal as the engine's NOCASE compares: same length, ASCII letters folded, other bytes exact.
+bool equalNoCase(QByteArrayView a, QByteArrayView b);
+
 // Copies of texts read from a statement, kept for the life of the pool at stable addresses: a
 // build reads tens of thousands of short texts and one allocation each would cost more than
 // the reading.
