@@ -11,6 +11,9 @@
 
 namespace holdfolio {
 
+// Money as the windows show it: negative amounts in parentheses (and red where shown).
+inline constexpr char16_t kMoneyPattern[] = u"$#,##0.00;(#,##0.00)";
+
 // Formats value by pattern. Rounds half away from zero on the value's 15-significant-digit
 // decimal form, so 1.005 shows as "1.01" with two decimals. A value that rounds to zero is shown
 // with the zero section (or the positive one), never as a negative zero.

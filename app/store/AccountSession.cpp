@@ -17,7 +17,7 @@ QString shownDateTime(const QDateTime& moment) {
 }
 
 QString amount(double value) {
-    return formatFloat(kAmountPattern, value);
+    return formatFloat(kMoneyPattern, value);
 }
 
 } // namespace

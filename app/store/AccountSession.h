@@ -15,7 +15,6 @@
 
 namespace holdfolio {
 
-inline constexpr char16_t kAmountPattern[] = u"$#,##0.00;(#,##0.00)";
 inline constexpr char16_t kPlainAmountPattern[] = u"#,##0.00";
 inline constexpr const char* kCaptionNoAccount = "Holdfolio 7";
 inline constexpr const char* kApplicationTitle = "Holdfolio 2000";
@@ -36,9 +35,9 @@ struct ShownFacts {
     QString fileDate;
     QString type;
     QString method;
-    QString cashBalance;  // kAmountPattern
+    QString cashBalance;  // kMoneyPattern
     QString cashHidden;   // kPlainAmountPattern
-    QString currentValue; // kAmountPattern
+    QString currentValue; // kMoneyPattern
 };
 
 class AccountSession : public QObject {

@@ -20,7 +20,8 @@ using valuation::toVariant;
 
 namespace {
 
-constexpr QStringView kAmountPicture = u"$#,##0.00;(#,##0.00)";
+// The cash balance as the hidden total keeps it: what later entries start from.
+constexpr QStringView kCashTotalPicture = u"###0.00";
 
 // The firm view as a condition on invest.FIRM with one parameter. Firm names compare without
 // regard to case, as names typed into a firm box do; an empty name binds NULL, which matches
@@ -37,7 +38,7 @@ void bindFirm(Statement& s, int position, const FirmFilter& filter) {
 ShownAmount shown(double value) {
     ShownAmount a;
     a.value = value;
-    a.text = formatFloat(kAmountPicture, value);
+    a.text = formatFloat(kMoneyPattern, value);
     a.red = a.text.contains(u'(');
     return a;
 }
@@ -71,7 +72,7 @@ double singleNumber(Statement& s) {
 double rememberedOrComputedCash(Database& db, const TotalsState& state) {
     if (state.rememberedCash)
         return *state.rememberedCash;
-    return roundAsShown(u"###0.00", cashBalance(db, state.filter));
+    return roundAsShown(kCashTotalPicture, cashBalance(db, state.filter));
 }
 
 } // namespace
@@ -353,7 +354,7 @@ ShownTotals refreshAccountTotals(Database& db, TotalsState& state) {
     double cash = 0, value = 0;
     scanTotals(db, state.filter, &cash, &value);
     ShownTotals t{shown(cash), shown(value)};
-    state.rememberedCash = roundAsShown(u"###0.00", t.cash.value);
+    state.rememberedCash = roundAsShown(kCashTotalPicture, t.cash.value);
     return t;
 }
 
@@ -377,7 +378,7 @@ double cashBalance(Database& db, const FirmFilter& filter) {
 
 ShownAmount computeCashBalance(Database& db, TotalsState& state) {
     const ShownAmount a = shown(cashBalance(db, state.filter));
-    state.rememberedCash = roundAsShown(u"###0.00", a.value);
+    state.rememberedCash = roundAsShown(kCashTotalPicture, a.value);
     return a;
 }
 
