@@ -26,7 +26,7 @@ int runRebuild(const Context& ctx, const QStringList& args) {
             table = QStringLiteral("FIFO");
         } else {
             // The open rows are read from the holdings, so both builds stand or fall together.
-            Transaction tx(*db);
+            DbTransaction tx(*db);
             rebuildHoldings(*db);
             buildRateOfReturn(*db, nowToSecond());
             tx.commit();

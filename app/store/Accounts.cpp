@@ -96,7 +96,7 @@ QString createAccount(const QString& root, const NewAccount& account) {
     try {
         {
             auto db = Database::open(building, Database::OpenMode::Create);
-            Transaction tx(*db);
+            DbTransaction tx(*db);
             schema::createSchema(*db);
             const double balance = account.startingBalance;
             insertRow(*db, schema::invest,
@@ -164,7 +164,7 @@ void copySymbolsToTransactions(Database& db) {
 bool convertAccount(Database& db) {
     if (db.hasColumn(QStringLiteral("invest"), QStringLiteral("SYMBOL")))
         return false;
-    Transaction tx(db);
+    DbTransaction tx(db);
     // The earlier layout lacks SYMBOL and REC_TIME_TEMP; rebuilding the table keeps the
     // columns in their defined order and every row (ROWID included).
     const QStringList present = db.columns(QStringLiteral("invest"));

@@ -358,9 +358,9 @@ QString Database::engineVersion() {
     return QString::fromLatin1(sqlite3_libversion());
 }
 
-// ---- Transaction ----
+// ---- DbTransaction ----
 
-Transaction::Transaction(Database& db) : db_(db) {
+DbTransaction::DbTransaction(Database& db) : db_(db) {
     name_ = QStringLiteral("sp%1").arg(++db_.savepointDepth_);
     try {
         db_.exec(QStringLiteral("SAVEPOINT ") + name_);
@@ -370,7 +370,7 @@ Transaction::Transaction(Database& db) : db_(db) {
     }
 }
 
-Transaction::~Transaction() {
+DbTransaction::~DbTransaction() {
     if (!done_) {
         // Undo everything since the savepoint; errors here have nowhere to go.
         const QByteArray sql = QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(name_).toUtf8();
@@ -379,7 +379,7 @@ Transaction::~Transaction() {
     --db_.savepointDepth_;
 }
 
-void Transaction::commit() {
+void DbTransaction::commit() {
     const QByteArray sql = QStringLiteral("RELEASE %1").arg(name_).toUtf8();
     int rc = sqlite3_exec(db_.db_, sql.constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)

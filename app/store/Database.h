@@ -119,7 +119,7 @@ public:
 
 private:
     friend class Statement;
-    friend class Transaction;
+    friend class DbTransaction;
     Database(sqlite3* db, QString path);
     [[noreturn]] void raise(int rc, const QString& context = {}) const;
     void countStatement();
@@ -132,12 +132,12 @@ private:
 };
 
 // All or nothing: rolls back on destruction unless committed. Nests inside another.
-class Transaction {
+class DbTransaction {
 public:
-    explicit Transaction(Database& db);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
+    explicit DbTransaction(Database& db);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction&) = delete;
+    DbTransaction& operator=(const DbTransaction&) = delete;
     void commit();
 
 private:

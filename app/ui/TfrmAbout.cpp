@@ -1,6 +1,6 @@
 #include "app/ui/TfrmAbout.h"
 
-#include "app/store/AccountSession.h"
+#include "app/session/AccountSession.h"
 #include "app/ui/Icons.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/ui/TfrmAccount.h"
 
-#include "app/store/AccountSession.h"
+#include "app/session/AccountSession.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/ShownAmount.h"
 

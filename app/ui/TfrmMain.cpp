@@ -1,7 +1,7 @@
 #include "app/ui/TfrmMain.h"
 
 #include "app/settings/Settings.h"
-#include "app/store/AccountSession.h"
+#include "app/session/AccountSession.h"
 #include "app/ui/Help.h"
 #include "app/ui/Icons.h"
 #include "app/ui/MessageBox.h"

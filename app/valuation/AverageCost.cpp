@@ -16,7 +16,7 @@ bool isAcquisition(const QString& category) {
 } // namespace
 
 std::optional<double> recalculateAverageCostBasis(Database& db, const QList<qint64>& rowids) {
-    Transaction tx(db);
+    DbTransaction tx(db);
     Statement& read = db.cached(QStringLiteral(
         "SELECT CATAGORY, SHARES, NEWSHARES, NETD, NET FROM invest WHERE ROWID = ?"));
     Statement& write =

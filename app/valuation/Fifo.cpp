@@ -529,7 +529,7 @@ void matchSellsToLots(std::vector<FifoRow>& out, Pair& pair) {
 } // namespace
 
 void buildFifoReport(Database& db) {
-    Transaction tx(db);
+    DbTransaction tx(db);
     Reading reading;
     readPairs(db, reading);
     std::vector<Pair>& pairs = reading.pairs;

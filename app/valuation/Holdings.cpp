@@ -200,7 +200,7 @@ QList<RollupRow> readRollup(Database& db, const FirmFilter& filter) {
 }
 
 void rebuildHoldings(Database& db, const TotalsState& state) {
-    Transaction tx(db);
+    DbTransaction tx(db);
     db.exec(QStringLiteral("DELETE FROM UpdateV"));
     double value = 0;
     const QList<RollupRow> rollup = scanPositions(db, state.filter, true, value);
@@ -250,7 +250,7 @@ void rebuildHoldings(Database& db, const TotalsState& state) {
 }
 
 void adjustShortSigns(Database& db) {
-    Transaction tx(db);
+    DbTransaction tx(db);
     db.exec(QStringLiteral("UPDATE UpdateV SET G_L = G_L * -1 WHERE L_S = 'S'"));
     db.exec(QStringLiteral("UPDATE UpdateV SET XPERCENT = XPERCENT * -1 WHERE L_S = 'S'"));
     tx.commit();
@@ -383,14 +383,14 @@ ShownAmount computeCashBalance(Database& db, TotalsState& state) {
 }
 
 void storeAccountTotals(Database& db, const TotalsState& state) {
-    Transaction tx(db);
+    DbTransaction tx(db);
     const double value = accountValue(db, state.filter);
     writeInfoRow(db, value, rememberedOrComputedCash(db, state));
     tx.commit();
 }
 
 void storeAccountValue(Database& db, const FirmFilter& filter) {
-    Transaction tx(db);
+    DbTransaction tx(db);
     writeInfoRow(db, accountValue(db, filter), std::nullopt);
     tx.commit();
 }
@@ -453,7 +453,7 @@ PositionSummary showPositionSummary(Database& db, const CurrentRow& row) {
 }
 
 void markOpenPositions(Database& db) {
-    Transaction tx(db);
+    DbTransaction tx(db);
     valuation::markRows(db);
     tx.commit();
 }

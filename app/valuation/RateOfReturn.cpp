@@ -40,7 +40,7 @@ void bindRate(Statement& s, int position, double gain, double basis, double days
 } // namespace
 
 void buildRateOfReturn(Database& db, const QDateTime& now) {
-    Transaction tx(db);
+    DbTransaction tx(db);
     db.exec(QStringLiteral("DROP TABLE IF EXISTS ROR"));
     db.exec(schema::ROR.createSql());
     const valuation::MarkedRows marked = valuation::markRows(db);

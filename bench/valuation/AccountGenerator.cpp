@@ -98,7 +98,7 @@ GeneratedAccount generateAccount(const QString& root, const QString& name, int t
         positions[size_t(i)].price = 5 + r.unit() * 195;
     }
 
-    Transaction tx(*db);
+    DbTransaction tx(*db);
     RowInserter invest(*db, schema::invest,
                        {"SECURITY", "XDATE", "SHARES", "SHARES_SQL", "PRICE", "COMMISSION", "FEES",
                         "CATAGORY", "NET", "NETD", "CASHDIV", "NEWSHARES", "REC_TIME", "L_S",

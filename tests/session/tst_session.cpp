@@ -1,5 +1,5 @@
 // The account session behind the Accounts dialog and the main window, without any window.
-#include "app/store/AccountSession.h"
+#include "app/session/AccountSession.h"
 
 #include <QDir>
 #include <QFile>

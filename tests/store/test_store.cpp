@@ -136,10 +136,10 @@ private slots:
         for (int failAt = 1; failAt <= 3; ++failAt) {
             db->failAtStatement(failAt);
             try {
-                Transaction outer(*db);
+                DbTransaction outer(*db);
                 insertRow(*db, schema::BFirm, {{QStringLiteral("FIRM"), QStringLiteral("A")}});
                 {
-                    Transaction inner(*db);
+                    DbTransaction inner(*db);
                     insertRow(*db, schema::BFirm, {{QStringLiteral("FIRM"), QStringLiteral("B")}});
                     inner.commit();
                 }

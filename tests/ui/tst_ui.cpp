@@ -1,6 +1,6 @@
 // The main window shell and the Accounts dialog, driven as a user would, offscreen.
 #include "app/settings/Settings.h"
-#include "app/store/AccountSession.h"
+#include "app/session/AccountSession.h"
 #include "app/ui/Help.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/OptionsDialog.h"

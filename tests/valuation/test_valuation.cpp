@@ -774,7 +774,7 @@ void TestValuation::buildsAreAllOrNothing_data() {
     }) << all;
     QTest::newRow("fifo") << Build([](Database& db) { buildFifoReport(db); }) << all;
     QTest::newRow("rate of return") << Build([](Database& db) {
-        Transaction tx(db);
+        DbTransaction tx(db);
         rebuildHoldings(db);
         buildRateOfReturn(db, QDateTime(QDate(2004, 1, 1), QTime(0, 0)));
         tx.commit();

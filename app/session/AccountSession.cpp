@@ -1,4 +1,4 @@
-#include "app/store/AccountSession.h"
+#include "app/session/AccountSession.h"
 
 #include "common/DateText.h"
 #include "common/FormatFloat.h"
