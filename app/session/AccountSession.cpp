@@ -1,6 +1,5 @@
 #include "app/session/AccountSession.h"
 
-#include "common/DateText.h"
 #include "common/FormatFloat.h"
 #include "common/Paths.h"
 
@@ -77,7 +76,13 @@ void AccountSession::showFacts(const AccountFacts& f) {
 void AccountSession::dialogShown() {
     caption_ = QLatin1StringView(kApplicationTitle);
     clearFacts();
+    clearSelection();
     setState(State::NoAccount);
+}
+
+void AccountSession::clearSelection() {
+    selected_ = false;
+    openEnabled_ = false;
 }
 
 bool AccountSession::ensureRoot() {
@@ -111,8 +116,7 @@ std::unique_ptr<Database> AccountSession::connect(const QString& path) {
 
 SessionMessage AccountSession::selectFolder(const QString& folder) {
     clearFacts();
-    openEnabled_ = false;
-    deleteEnabled_ = false;
+    clearSelection();
     dropConnection();
     setState(State::NoAccount);
     accountPath_ = QDir::cleanPath(folder);
@@ -130,7 +134,7 @@ SessionMessage AccountSession::selectFolder(const QString& folder) {
 
     showFacts(readAccountFacts(account_->db()));
     openEnabled_ = true;
-    deleteEnabled_ = true;
+    selected_ = true;
     accountName_ = account_->name();
     setState(State::Selected);
 
@@ -146,7 +150,7 @@ SessionMessage AccountSession::selectFolder(const QString& folder) {
 AccountSession::OpenResult AccountSession::openSelected() {
     OpenResult result;
     openEnabled_ = false;
-    if (account_ && !accountPath_.isEmpty() && isAccountFolder(accountPath_) &&
+    if (selected_ && account_ && isAccountFolder(accountPath_) &&
         QDir::cleanPath(account_->path()) == accountPath_) {
         caption_ = QStringLiteral("Holdfolio ") + accountName_;
         setState(State::Open);
@@ -162,6 +166,7 @@ SessionMessage AccountSession::create(const QString& name, const QString& type,
                                       const QString& method, const QString& balanceText) {
     dropConnection();
     clearFacts();
+    clearSelection();
     setState(State::NoAccount);
     accountPath_.clear();
     accountName_.clear();
@@ -172,46 +177,34 @@ SessionMessage AccountSession::create(const QString& name, const QString& type,
     account.method = method;
     account.startingBalance = parseShownAmount(balanceText).value_or(0.0);
 
-    SessionMessage message;
+    QString folder;
     try {
-        createAccount(root_, account);
-        facts_.fileDate = shownDateTime(nowToSecond());
-        AccountFacts shown;
-        shown.type = type;
-        shown.method = method;
-        shown.cashBalance = shown.currentValue = account.startingBalance;
-        showFacts(shown);
+        folder = createAccount(root_, account);
     } catch (const StoreError&) {
-        message = SessionMessage::warning(QLatin1StringView(kMsgCouldNotCreate));
+        return SessionMessage::warning(QLatin1StringView(kMsgCouldNotCreate));
     }
-    // As after the panel closes in any case: the buttons are usable again, nothing selected.
-    openEnabled_ = true;
-    deleteEnabled_ = true;
-    return message;
+    // The new account is selected at once, so that Open opens it.
+    return selectFolder(folder);
 }
 
-std::optional<QString> AccountSession::deleteQuestion() {
-    dropConnection();
-    setState(State::NoAccount);
+std::optional<QString> AccountSession::deleteQuestion() const {
     // Only a folder under the accounts root may be deleted, never the root or anything outside.
-    const QFileInfo folder(accountPath_);
-    if (accountPath_.isEmpty() || QDir::cleanPath(folder.absolutePath()) != root_)
+    if (!selected_ || QDir::cleanPath(QFileInfo(accountPath_).absolutePath()) != root_)
         return std::nullopt;
     return deleteAccountQuestion(accountPath_);
 }
 
 SessionMessage AccountSession::deleteSelected(bool confirmed) {
-    const bool selected =
-        !accountPath_.isEmpty() && QDir::cleanPath(QFileInfo(accountPath_).absolutePath()) == root_;
-    if (!confirmed || !selected)
+    if (!deleteQuestion())
         return SessionMessage::warning(QLatin1StringView(kMsgNoAccountSelected));
+    if (!confirmed)
+        return {};
     dropConnection();
     deleteAccount(accountPath_, dataFolder_);
     accountPath_.clear();
     accountName_.clear();
     clearFacts();
-    openEnabled_ = false;
-    deleteEnabled_ = false;
+    clearSelection();
     setState(State::NoAccount);
     return {};
 }
@@ -238,6 +231,7 @@ bool AccountSession::closeWithCompaction() {
         return true;
     std::unique_ptr<Account> account = std::move(account_);
     passwordUsed_ = false;
+    clearSelection();
     setState(State::NoAccount);
     emit connectionChanged();
     return closeAccountDatabase(account->release());

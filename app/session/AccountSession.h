@@ -72,8 +72,9 @@ public:
     const ShownFacts& facts() const { return facts_; }
     // The cash balance as plain number text, where cash adjustments start from.
     const QString& cashTotal() const { return cashTotal_; }
+    // Open and Delete act only on an account the dialog shows selected.
     bool openEnabled() const { return openEnabled_; }
-    bool deleteEnabled() const { return deleteEnabled_; }
+    bool deleteEnabled() const { return selected_; }
     bool accountCommandsEnabled() const { return state_ == State::Open; }
     // Whether the connection needed a password: it decides "&Add Password"/"&Change Password".
     bool passwordUsed() const { return passwordUsed_; }
@@ -89,8 +90,11 @@ public:
 
     void setPasswordPrompt(PasswordPrompt prompt) { passwordPrompt_ = std::move(prompt); }
 
-    // The dialog is shown: facts cleared, caption set to the application title.
+    // The dialog is shown: facts cleared, caption set to the application title, and nothing
+    // selected, so Open and Delete wait for a selection (the connection stays).
     void dialogShown();
+    // The tree shows no selection any more: Open and Delete wait for one.
+    void clearSelection();
     // The dialog is activated: the accounts root is created when missing. False when it
     // could not be.
     bool ensureRoot();
@@ -110,15 +114,16 @@ public:
     // Makes the selected account the current one, or warns that none is selected.
     OpenResult openSelected();
 
-    // Creates an account from the new-account panel. balanceText is the panel's amount as
-    // typed. The new account is not selected afterwards.
+    // Creates an account from the new-account panel and selects it, as selectFolder does.
+    // balanceText is the panel's amount as typed. After a refusal nothing is selected.
     SessionMessage create(const QString& name, const QString& type, const QString& method,
                           const QString& balanceText);
 
-    // Closes the connection and returns the question to ask before deleting, or nothing when
-    // no account folder is selected (deleteSelected(false) then gives the warning).
-    std::optional<QString> deleteQuestion();
-    // Deletes the selected account when confirmed; otherwise returns the warning.
+    // The question to ask before deleting the selected account, which it names; nothing when no
+    // account is selected. The question is a warning to be answered No by default.
+    std::optional<QString> deleteQuestion() const;
+    // Deletes the selected account when confirmed: its connection is closed first. Unconfirmed,
+    // nothing changes and the account stays selected. With no account selected it warns.
     SessionMessage deleteSelected(bool confirmed);
 
     // "Convert  &Accounts": the conversion guarded by the version record.
@@ -153,7 +158,7 @@ private:
     QString caption_;
     State state_ = State::NoAccount;
     bool openEnabled_ = false;
-    bool deleteEnabled_ = false;
+    bool selected_ = false; // an account folder is selected in the dialog and connected
     bool passwordUsed_ = false;
     bool startOnUpdate_ = false;
     PasswordPrompt passwordPrompt_;

@@ -6,6 +6,7 @@
 namespace holdfolio {
 
 inline constexpr const char* kMsgEnterValue = "Please enter a value";
+inline constexpr const char* kMsgPortRange = "The port must be a number from 1 to 65535";
 inline constexpr const char* kPortHint = "Default Port Settings";
 
 struct OptionsValues {
@@ -21,7 +22,8 @@ struct OptionsValues {
     friend bool operator==(const OptionsValues&, const OptionsValues&) = default;
 };
 
-// The warning for a port field being left, empty when the field may be left.
+// The warning for a port field being left or saved, empty when the field holds a port (a whole
+// number from 1 to 65535).
 QString checkPortField(const QString& port);
 
 } // namespace holdfolio

@@ -104,6 +104,15 @@ void Settings::setStartFormUpdate(bool update) {
     sync();
 }
 
+bool Settings::showStartForm() const {
+    return text(QStringLiteral("ShowStartForm")) != kFalse;
+}
+
+void Settings::setShowStartForm(bool show) {
+    setText(QStringLiteral("ShowStartForm"), yesNo(show));
+    sync();
+}
+
 void Settings::writeDirectory(const QString& folder) {
     QString dir = QDir::fromNativeSeparators(folder);
     if (!dir.endsWith(u'/')) {

@@ -105,6 +105,11 @@ public:
     bool startFormUpdate() const;
     void setStartFormUpdate(bool update);
 
+    // "ShowStartForm": whether the start-up form shows at start-up ("False" after the user
+    // chose not to see it again; shown when missing).
+    bool showStartForm() const;
+    void setShowStartForm(bool show);
+
     // Writes "Directory": the data folder, with a closing separator. Run once at start-up.
     void writeDirectory(const QString& folder);
 

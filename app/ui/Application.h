@@ -1,5 +1,5 @@
-// The application object: any error that escapes a window's handler reaches the general error
-// display, and the program keeps running.
+// The application object: it carries the application title, and any error that escapes a
+// window's handler reaches the general error display while the program keeps running.
 #pragma once
 
 #include <QApplication>

@@ -2,7 +2,6 @@
 
 #include "common/Paths.h"
 
-#include <QDesktopServices>
 #include <QDir>
 
 namespace holdfolio {
@@ -13,10 +12,6 @@ QString helpFolder() {
 
 QUrl helpPage(const QString& page) {
     return QUrl::fromLocalFile(QDir(helpFolder()).filePath(page));
-}
-
-void openHelpPage(const QString& page) {
-    QDesktopServices::openUrl(helpPage(page));
 }
 
 } // namespace holdfolio

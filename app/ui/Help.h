@@ -1,4 +1,4 @@
-// The shipped HTML help pages, opened in the desktop's browser.
+// The shipped HTML help pages: where they are, and the window that shows them.
 #pragma once
 
 #include <QString>
@@ -10,7 +10,5 @@ namespace holdfolio {
 QString helpFolder();
 // The address of one page ("index.html", "accounts.html", "mainwindow.html").
 QUrl helpPage(const QString& page);
-// Hands the page to the desktop; a missing page is reported by the desktop, not by us.
-void openHelpPage(const QString& page);
 
 } // namespace holdfolio

@@ -42,6 +42,20 @@ QString titleOf(MessageKind kind) {
     return {};
 }
 
+QMessageBox::StandardButton standardButton(MessageResult result) {
+    switch (result) {
+    case MessageResult::Ok:
+        return QMessageBox::Ok;
+    case MessageResult::Cancel:
+        return QMessageBox::Cancel;
+    case MessageResult::Yes:
+        return QMessageBox::Yes;
+    case MessageResult::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
 } // namespace
 
 void setMessageResponder(MessageResponder r) {
@@ -49,9 +63,11 @@ void setMessageResponder(MessageResponder r) {
 }
 
 MessageResult showMessage(QWidget* parent, const QString& text, MessageKind kind,
-                          MessageButtons buttons) {
+                          MessageButtons buttons, std::optional<MessageResult> defaultButton) {
+    const MessageResult pressedByEnter = defaultButton.value_or(
+        buttons == MessageButtons::YesNo ? MessageResult::Yes : MessageResult::Ok);
     if (responder())
-        return responder()(text, kind, buttons);
+        return responder()({text, kind, buttons, pressedByEnter});
 
     QMessageBox box(iconOf(kind), titleOf(kind), text, QMessageBox::NoButton, parent);
     switch (buttons) {
@@ -65,6 +81,7 @@ MessageResult showMessage(QWidget* parent, const QString& text, MessageKind kind
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
     }
+    box.setDefaultButton(standardButton(pressedByEnter));
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MessageResult::Ok;

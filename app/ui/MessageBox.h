@@ -6,6 +6,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -16,13 +17,22 @@ enum class MessageButtons { Ok, OkCancel, YesNo };
 enum class MessageResult { Ok, Cancel, Yes, No };
 
 // Shows text modally and returns the button pressed; closing the box counts as Cancel or No.
+// defaultButton is the button Enter presses; by default the first of the set (Ok or Yes).
 MessageResult showMessage(QWidget* parent, const QString& text, MessageKind kind,
-                          MessageButtons buttons = MessageButtons::Ok);
+                          MessageButtons buttons = MessageButtons::Ok,
+                          std::optional<MessageResult> defaultButton = std::nullopt);
+
+// One box as it would be shown.
+struct MessageRequest {
+    QString text;
+    MessageKind kind;
+    MessageButtons buttons;
+    MessageResult defaultButton;
+};
 
 // Tests answer message boxes through this instead of a modal box; an empty function restores
 // the real box.
-using MessageResponder =
-    std::function<MessageResult(const QString& text, MessageKind kind, MessageButtons buttons)>;
+using MessageResponder = std::function<MessageResult(const MessageRequest& request)>;
 void setMessageResponder(MessageResponder responder);
 
 // The general error display: shows the error's text as an error message.

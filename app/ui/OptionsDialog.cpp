@@ -16,23 +16,25 @@
 
 namespace holdfolio {
 
-TfrmOptions::TfrmOptions(QWidget* parent)
+OptionsDialog::OptionsDialog(QWidget* parent)
     : QDialog(parent), spinGridLines_(new QSpinBox(this)), txtProxy_(new QLineEdit(this)),
       txtPort_(new QLineEdit(this)),
       butRestore_(new QPushButton(QStringLiteral("Restore Defaults"), this)),
-      butSave_(new QPushButton(QStringLiteral("Save"), this)) {
+      butSave_(new QPushButton(QStringLiteral("Save"), this)),
+      butCancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
     setWindowTitle(QStringLiteral("Options"));
-    setObjectName(QStringLiteral("frmOptions"));
+    setObjectName(QStringLiteral("TfrmOptions"));
     spinGridLines_->setObjectName(QStringLiteral("spinGridLines"));
     txtProxy_->setObjectName(QStringLiteral("txtProxy"));
     txtPort_->setObjectName(QStringLiteral("txtPort"));
     butRestore_->setObjectName(QStringLiteral("butRestore"));
     butSave_->setObjectName(QStringLiteral("butSave"));
+    butCancel_->setObjectName(QStringLiteral("butCancel"));
 
     spinGridLines_->setRange(OptionsValues::kMinLineWidth, OptionsValues::kMaxLineWidth);
     spinGridLines_->setSingleStep(1);
     spinGridLines_->setMaximumWidth(80);
-    spinGridLines_->setValue(OptionsValues::defaults().gridLineWidth);
+    showFields(values_);
     txtPort_->setToolTip(QLatin1StringView(kPortHint));
     txtPort_->installEventFilter(this);
 
@@ -49,7 +51,10 @@ TfrmOptions::TfrmOptions(QWidget* parent)
     buttons->addWidget(butRestore_);
     buttons->addStretch();
     buttons->addWidget(butSave_);
+    buttons->addWidget(butCancel_);
     butSave_->setDefault(true);
+    butRestore_->setAutoDefault(false);
+    butCancel_->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid);
@@ -57,41 +62,60 @@ TfrmOptions::TfrmOptions(QWidget* parent)
     layout->addLayout(buttons);
     setMinimumWidth(340);
 
-    connect(butRestore_, &QPushButton::clicked, this, &TfrmOptions::restoreDefaults);
-    connect(butSave_, &QPushButton::clicked, this, &TfrmOptions::save);
+    connect(butRestore_, &QPushButton::clicked, this, &OptionsDialog::restoreDefaults);
+    connect(butSave_, &QPushButton::clicked, this, &OptionsDialog::save);
+    connect(butCancel_, &QPushButton::clicked, this, &OptionsDialog::reject);
 }
 
-OptionsValues TfrmOptions::values() const {
+void OptionsDialog::setValues(const OptionsValues& values) {
+    values_ = values;
+    showFields(values_);
+}
+
+OptionsValues OptionsDialog::fieldValues() const {
     return {spinGridLines_->value(), txtProxy_->text(), txtPort_->text()};
 }
 
-void TfrmOptions::setValues(const OptionsValues& values) {
+void OptionsDialog::showFields(const OptionsValues& values) {
     spinGridLines_->setValue(values.gridLineWidth);
     txtProxy_->setText(values.proxy);
     txtPort_->setText(values.port);
 }
 
-void TfrmOptions::applyRead(const SettingsRead& read) {
-    txtProxy_->setText(read.proxy.optionsProxy);
-    txtPort_->setText(read.proxy.optionsPort);
+void OptionsDialog::applyRead(const SettingsRead& read) {
+    OptionsValues fromRead = values_;
+    fromRead.proxy = read.proxy.optionsProxy;
+    fromRead.port = read.proxy.optionsPort;
     if (read.gridLinesStored) {
-        spinGridLines_->setValue(read.gridLineWidth);
+        fromRead.gridLineWidth = read.gridLineWidth;
     }
+    setValues(fromRead);
 }
 
-void TfrmOptions::restoreDefaults() {
-    setValues(OptionsValues::defaults());
+void OptionsDialog::showEvent(QShowEvent* event) {
+    showFields(values_);
+    QDialog::showEvent(event);
 }
 
-void TfrmOptions::save() {
+void OptionsDialog::reject() {
+    showFields(values_);
+    QDialog::reject();
+}
+
+void OptionsDialog::restoreDefaults() {
+    showFields(OptionsValues::defaults());
+}
+
+void OptionsDialog::save() {
     if (!checkPort()) {
         return;
     }
-    emit saveRequested(values());
+    values_ = fieldValues();
+    emit saveRequested(values_);
     accept();
 }
 
-bool TfrmOptions::checkPort() {
+bool OptionsDialog::checkPort() {
     const QString warning = checkPortField(txtPort_->text());
     if (warning.isEmpty()) {
         return true;
@@ -106,14 +130,14 @@ bool TfrmOptions::checkPort() {
     return false;
 }
 
-bool TfrmOptions::eventFilter(QObject* watched, QEvent* event) {
+bool OptionsDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtPort_ && event->type() == QEvent::FocusOut && isVisible()) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         QWidget* next = QApplication::focusWidget();
         // Switching windows is not leaving the field; the buttons decide for themselves (Save
-        // checks the port, Restore Defaults fills it).
+        // checks the port, Restore Defaults fills it, Cancel drops it).
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            next != butSave_ && next != butRestore_) {
+            next != butSave_ && next != butRestore_ && next != butCancel_) {
             checkPort();
         }
     }

@@ -1,9 +1,11 @@
 // The Options dialog ("&Preferences"): grid line width, proxy host and port.
 //
-// The dialog only collects the values. "Save" emits saveRequested; the main window then applies
-// the line width to both grids, sets the proxy host of the quote client and the fourth client,
-// and runs Settings::writeRegistrySet with these fields (guarded: a failed save is shown by the
-// general error display). The dialog closes after the signal returns.
+// The dialog only collects the values. It holds the values the settings hold (values()), which
+// a save writes; the fields are edits of them. "Save" checks the port, takes the fields as the
+// values and emits saveRequested; the main window then applies the line width to both grids,
+// sets the proxy host of the quote client and the fourth client, and runs
+// Settings::writeRegistrySet (guarded: a failed save is shown by the general error display).
+// The dialog closes after the signal returns. Cancel and Escape drop the edits.
 #pragma once
 
 #include "app/settings/Options.h"
@@ -18,34 +20,44 @@ namespace holdfolio {
 
 struct SettingsRead;
 
-class TfrmOptions : public QDialog {
+class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmOptions(QWidget* parent = nullptr);
+    explicit OptionsDialog(QWidget* parent = nullptr);
 
-    OptionsValues values() const;
+    // The values as last saved or read; never an edit that was cancelled.
+    OptionsValues values() const { return values_; }
+    // New values as the settings hold them; the fields show them.
     void setValues(const OptionsValues& values);
+    // What the fields show now.
+    OptionsValues fieldValues() const;
     // What a settings read shows here: the proxy fields always, the line width only when the
     // settings hold one.
     void applyRead(const SettingsRead& read);
+
+    void reject() override;
 
 signals:
     void saveRequested(const holdfolio::OptionsValues& values);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showFields(const OptionsValues& values);
     void restoreDefaults();
     void save();
-    // Warns and puts the focus back when the port field is empty; false then.
+    // Warns and puts the focus back when the port field holds no port; false then.
     bool checkPort();
 
+    OptionsValues values_;
     QSpinBox* spinGridLines_;
     QLineEdit* txtProxy_;
     QLineEdit* txtPort_;
     QPushButton* butRestore_;
     QPushButton* butSave_;
+    QPushButton* butCancel_;
     bool warning_ = false;
 };
 

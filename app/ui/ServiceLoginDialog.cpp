@@ -12,12 +12,12 @@
 
 namespace holdfolio {
 
-TfrmServiceID::TfrmServiceID(QWidget* parent)
+ServiceLoginDialog::ServiceLoginDialog(QWidget* parent)
     : QDialog(parent), txtUser_(new QLineEdit(this)), txtPassword_(new QLineEdit(this)),
       lblNotice_(new QLabel(this)), butOk_(new QPushButton(QStringLiteral("Ok"), this)),
       butCancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
     setWindowTitle(QStringLiteral("Service Login"));
-    setObjectName(QStringLiteral("frmServiceID"));
+    setObjectName(QStringLiteral("TfrmServiceID"));
     txtUser_->setObjectName(QStringLiteral("txtUserID"));
     txtPassword_->setObjectName(QStringLiteral("txtPassword"));
     lblNotice_->setObjectName(QStringLiteral("lblNotice"));
@@ -49,36 +49,36 @@ TfrmServiceID::TfrmServiceID(QWidget* parent)
     layout->addLayout(buttons);
     setMinimumWidth(320);
 
-    connect(butOk_, &QPushButton::clicked, this, &TfrmServiceID::ok);
-    connect(butCancel_, &QPushButton::clicked, this, &TfrmServiceID::reject);
+    connect(butOk_, &QPushButton::clicked, this, &ServiceLoginDialog::ok);
+    connect(butCancel_, &QPushButton::clicked, this, &ServiceLoginDialog::reject);
 }
 
-ServiceCredentials TfrmServiceID::fields() const {
+ServiceCredentials ServiceLoginDialog::fields() const {
     return {txtUser_->text(), txtPassword_->text()};
 }
 
-void TfrmServiceID::setFields(const ServiceCredentials& fields) {
+void ServiceLoginDialog::setFields(const ServiceCredentials& fields) {
     txtUser_->setText(fields.user);
     txtPassword_->setText(fields.password);
 }
 
-void TfrmServiceID::applyRead(const SettingsRead& read) {
+void ServiceLoginDialog::applyRead(const SettingsRead& read) {
     setFields({read.userId, read.password});
     login_.setRequestCredentials(fields());
     setPasswordNotice(read.passwordNotice);
 }
 
-void TfrmServiceID::setPasswordNotice(const QString& notice) {
+void ServiceLoginDialog::setPasswordNotice(const QString& notice) {
     lblNotice_->setText(notice);
     lblNotice_->setVisible(!notice.isEmpty());
 }
 
-void TfrmServiceID::showEvent(QShowEvent* event) {
+void ServiceLoginDialog::showEvent(QShowEvent* event) {
     login_.open(fields());
     QDialog::showEvent(event);
 }
 
-void TfrmServiceID::ok() {
+void ServiceLoginDialog::ok() {
     const ServiceLogin::OkOutcome outcome = login_.ok(fields());
     if (!outcome.warning.isEmpty()) {
         showMessage(this, outcome.warning, MessageKind::Warning);
@@ -89,7 +89,7 @@ void TfrmServiceID::ok() {
     accept();
 }
 
-void TfrmServiceID::reject() {
+void ServiceLoginDialog::reject() {
     setFields(login_.cancel());
     QDialog::reject();
 }

@@ -19,10 +19,10 @@ namespace holdfolio {
 
 struct SettingsRead;
 
-class TfrmServiceID : public QDialog {
+class ServiceLoginDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmServiceID(QWidget* parent = nullptr);
+    explicit ServiceLoginDialog(QWidget* parent = nullptr);
 
     ServiceCredentials fields() const;
     void setFields(const ServiceCredentials& fields);

@@ -144,12 +144,15 @@ private slots:
         QVERIFY(!session_->openEnabled());
         QCOMPARE(session_->mainCaption(), QStringLiteral("Holdfolio My Stocks"));
 
-        // Showing the dialog again disables the commands but keeps the connection, so Open
-        // without a new selection opens the same account.
+        // Showing the dialog again disables the commands and keeps the connection, but the
+        // tree shows no selection: Open and Delete wait for one.
         session_->dialogShown();
         QVERIFY(!session_->accountCommandsEnabled());
         QVERIFY(session_->isConnected());
-        QVERIFY(session_->openSelected().opened);
+        QVERIFY(!session_->openEnabled());
+        QVERIFY(!session_->deleteEnabled());
+        QVERIFY(!session_->deleteQuestion());
+        QCOMPARE(session_->openSelected().message.text, QLatin1StringView(kMsgNoAccountSelected));
     }
 
     void creatingRefusesBadNames_data() {
@@ -176,7 +179,8 @@ private slots:
         QCOMPARE(session_->facts().cashBalance, QString());
     }
 
-    void creatingShowsTheNewAccountButSelectsNothing() {
+    // The new account is selected, so Open opens it (it used to warn that none was selected).
+    void creatingSelectsTheNewAccount() {
         const SessionMessage m =
             session_->create(QStringLiteral("College Fund"), QStringLiteral("College"),
                              QStringLiteral("Average Cost"), QStringLiteral("1,500.25"));
@@ -186,14 +190,12 @@ private slots:
         QCOMPARE(session_->facts().method, QStringLiteral("Average Cost"));
         QCOMPARE(session_->facts().cashBalance, QStringLiteral("$1,500.25"));
         QVERIFY(!session_->facts().fileDate.isEmpty());
-        QVERIFY(session_->openEnabled());
-        QVERIFY(!session_->isConnected());
-        // Open is usable, but with nothing selected it only warns.
-        QCOMPARE(session_->openSelected().message.text, QLatin1StringView(kMsgNoAccountSelected));
-
-        session_->selectFolder(session_->root() + QStringLiteral("/College Fund"));
-        QCOMPARE(session_->facts().cashBalance, QStringLiteral("$1,500.25"));
-        QCOMPARE(session_->facts().type, QStringLiteral("College"));
+        QCOMPARE(session_->accountPath(), session_->root() + QStringLiteral("/College Fund"));
+        QVERIFY(session_->isConnected());
+        QVERIFY(session_->deleteEnabled());
+        const auto open = session_->openSelected();
+        QVERIFY(open.opened);
+        QCOMPARE(session_->mainCaption(), QStringLiteral("Holdfolio College Fund"));
     }
 
     void deletingAsksAndOnlyYesDeletes() {
@@ -204,11 +206,13 @@ private slots:
         QVERIFY(question);
         QCOMPARE(*question, QStringLiteral("Delete Account ") + QDir::toNativeSeparators(folder) +
                                 QStringLiteral("?"));
-        QVERIFY(!session_->isConnected()); // closed before asking: the file can go
 
-        const SessionMessage no = session_->deleteSelected(false);
-        QCOMPARE(no.text, QLatin1StringView(kMsgNoAccountSelected));
+        // No changes nothing: the account stays selected and connected, so Open still opens it.
+        QVERIFY(session_->deleteSelected(false).isEmpty());
         QVERIFY(QFileInfo::exists(folder));
+        QVERIFY(session_->isConnected());
+        QVERIFY(session_->openEnabled());
+        QVERIFY(session_->deleteEnabled());
 
         QVERIFY(session_->deleteSelected(true).isEmpty());
         QVERIFY(!QFileInfo::exists(folder));
@@ -216,14 +220,15 @@ private slots:
         QVERIFY(session_->accountPath().isEmpty());
     }
 
-    // Only an account folder directly under the root may be deleted: after a creation, or with
-    // the root selected, nothing is asked and nothing outside is touched.
+    // Only an account folder directly under the root may be deleted: with no selection shown,
+    // or with the root selected, nothing is asked and nothing outside is touched.
     void deletingWithoutAnAccountSelectedOnlyWarns() {
         QFile keep(home_->filePath(QStringLiteral("quotes.txt")));
         QVERIFY(keep.open(QIODevice::WriteOnly));
         keep.close();
         session_->create(QStringLiteral("New"), QStringLiteral("Personal"), QStringLiteral("FIFO "),
                          QStringLiteral("0.00"));
+        session_->clearSelection();
         QVERIFY(!session_->deleteQuestion());
         QCOMPARE(session_->deleteSelected(true).text, QLatin1StringView(kMsgNoAccountSelected));
         session_->selectFolder(session_->root());

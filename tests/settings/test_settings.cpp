@@ -648,6 +648,12 @@ private slots:
         QCOMPARE(checkPortField(QString()), QStringLiteral("Please enter a value"));
         QCOMPARE(checkPortField(QStringLiteral("  ")), QStringLiteral("Please enter a value"));
         QVERIFY(checkPortField(QStringLiteral("8080")).isEmpty());
+        QVERIFY(checkPortField(QStringLiteral(" 1 ")).isEmpty());
+        QVERIFY(checkPortField(QStringLiteral("65535")).isEmpty());
+        for (const char* bad : {"abc", "80a", "0", "-1", "65536", "8080.5"})
+            QVERIFY2(checkPortField(QLatin1StringView(bad)) ==
+                         QStringLiteral("The port must be a number from 1 to 65535"),
+                     bad);
         const OptionsValues d = OptionsValues::defaults();
         QCOMPARE(d.gridLineWidth, 1);
         QVERIFY(d.proxy.isEmpty());

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace holdfolio;
@@ -38,21 +39,22 @@ class TestSettingsUi : public QObject {
     Q_OBJECT
 
     QStringList messages_;
+    QTemporaryDir pictures_;
 
 private slots:
     void init() {
         messages_.clear();
-        setMessageResponder([this](const QString& text, MessageKind kind, MessageButtons) {
-            messages_ << (kind == MessageKind::Warning ? QStringLiteral("warning: ")
-                                                       : QStringLiteral("other: ")) +
-                             text;
+        setMessageResponder([this](const MessageRequest& request) {
+            messages_ << (request.kind == MessageKind::Warning ? QStringLiteral("warning: ")
+                                                               : QStringLiteral("other: ")) +
+                             request.text;
             return MessageResult::Ok;
         });
     }
     void cleanup() { setMessageResponder({}); }
 
     void optionsDialog() {
-        TfrmOptions dlg;
+        OptionsDialog dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Options"));
         auto* spin = child<QSpinBox>(dlg, "spinGridLines");
         auto* proxy = child<QLineEdit>(dlg, "txtProxy");
@@ -81,19 +83,23 @@ private slots:
 
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
-        dlg.grab().save(QStringLiteral("/tmp/holdfolio-options.png"));
+        QVERIFY(dlg.grab().save(pictures_.filePath(QStringLiteral("options.png"))));
 
-        // Leaving an empty port field warns and puts the focus back.
+        // Leaving a port field that holds no port warns and puts the focus back.
         port->setFocus();
+        port->setText(QStringLiteral("80a"));
+        proxy->setFocus();
         port->clear();
         proxy->setFocus();
-        QCOMPARE(messages_, QStringList{QStringLiteral("warning: Please enter a value")});
+        QCOMPARE(messages_,
+                 (QStringList{QStringLiteral("warning: The port must be a number from 1 to 65535"),
+                              QStringLiteral("warning: Please enter a value")}));
         QCOMPARE(QApplication::focusWidget(), port);
 
         // Save refuses an empty port too, and saves nothing.
         int saves = 0;
         OptionsValues saved;
-        connect(&dlg, &TfrmOptions::saveRequested, &dlg, [&](const OptionsValues& v) {
+        connect(&dlg, &OptionsDialog::saveRequested, &dlg, [&](const OptionsValues& v) {
             ++saves;
             saved = v;
         });
@@ -103,9 +109,18 @@ private slots:
         QCOMPARE(saves, 0);
         QVERIFY(dlg.isVisible());
 
+        // Restore Defaults fills the fields only; Cancel drops every edit.
         QTest::mouseClick(child<QPushButton>(dlg, "butRestore"), Qt::LeftButton);
-        QCOMPARE(dlg.values(), OptionsValues::defaults());
+        QCOMPARE(dlg.fieldValues(), OptionsValues::defaults());
+        const OptionsValues held{4, QStringLiteral("proxyhost"), QStringLiteral("8080")};
+        QCOMPARE(dlg.values(), held);
+        QTest::mouseClick(child<QPushButton>(dlg, "butCancel"), Qt::LeftButton);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.fieldValues(), held);
         QCOMPARE(saves, 0);
+
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
 
         spin->setValue(2);
         proxy->setText(QStringLiteral("corp"));
@@ -113,13 +128,14 @@ private slots:
         QTest::mouseClick(child<QPushButton>(dlg, "butSave"), Qt::LeftButton);
         QVERIFY(messages_.isEmpty());
         QCOMPARE(saves, 1);
-        QCOMPARE(saved, (OptionsValues{2, QStringLiteral("corp"), QStringLiteral("80")}));
+        QCOMPARE(saved, (OptionsValues{2, QStringLiteral("corp"), QStringLiteral("8080")}));
+        QCOMPARE(dlg.values(), saved);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QVERIFY(!dlg.isVisible());
     }
 
     void serviceLoginDialog() {
-        TfrmServiceID dlg;
+        ServiceLoginDialog dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Service Login"));
         QVERIFY(hasLabel(dlg, QStringLiteral("User Name:")));
         QVERIFY(hasLabel(dlg, QStringLiteral("Password:")));
@@ -137,13 +153,13 @@ private slots:
                  (ServiceCredentials{QStringLiteral("investor"), QStringLiteral("stored")}));
 
         int saves = 0;
-        connect(&dlg, &TfrmServiceID::saveRequested, &dlg, [&] { ++saves; });
+        connect(&dlg, &ServiceLoginDialog::saveRequested, &dlg, [&] { ++saves; });
 
         // Cancel puts back what the dialog opened with.
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QVERIFY(notice->isVisible());
-        dlg.grab().save(QStringLiteral("/tmp/holdfolio-service-login.png"));
+        QVERIFY(dlg.grab().save(pictures_.filePath(QStringLiteral("service-login.png"))));
         user->clear();
         QTest::keyClicks(user, QStringLiteral("someone-with-a-very-long-user-name"));
         QCOMPARE(user->text().size(), 25);

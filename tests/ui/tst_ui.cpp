@@ -1,14 +1,19 @@
-// The main window shell and the Accounts dialog, driven as a user would, offscreen.
-#include "app/settings/Settings.h"
+// The main window shell and the Accounts dialog, driven as a user would, offscreen. Keys go to
+// the control that has the keyboard focus, as a person's keys do.
 #include "app/session/AccountSession.h"
+#include "app/settings/Settings.h"
+#include "app/ui/AboutDialog.h"
+#include "app/ui/AccountsDialog.h"
+#include "app/ui/Application.h"
+#include "app/ui/CalculatorDialog.h"
+#include "app/ui/CalendarDialog.h"
 #include "app/ui/Help.h"
+#include "app/ui/HelpWindow.h"
+#include "app/ui/MainWindow.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/ServiceLoginDialog.h"
-#include "app/ui/TfrmAbout.h"
-#include "app/ui/TfrmAccount.h"
-#include "app/ui/TfrmCalculator.h"
-#include "app/ui/TfrmMain.h"
+#include "app/ui/TrayIcon.h"
 #include "common/Paths.h"
 #include "common/http/HttpClient.h"
 #include "tests/settings/CountingSecretStore.h"
@@ -25,14 +30,15 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -43,14 +49,9 @@ using namespace holdfolio;
 
 namespace {
 
-struct Shown {
-    QString text;
-    MessageKind kind;
-    MessageButtons buttons;
-};
-
 // Runs `act` on the next modal window as soon as it is up (exec() blocks the test otherwise).
-// Gives up after five seconds, so that a window that never came cannot catch a later one.
+// Gives up after five seconds, so that a window that never came cannot catch a later one. A
+// window that `act` left open (a check failed in it) is closed, so that the test goes on.
 QPointer<QTimer> onNextModal(std::function<void(QWidget*)> act) {
     auto* poll = new QTimer;
     poll->setInterval(5);
@@ -62,8 +63,12 @@ QPointer<QTimer> onNextModal(std::function<void(QWidget*)> act) {
             return;
         poll->stop();
         poll->deleteLater();
-        if (w)
-            act(w);
+        if (!w)
+            return;
+        QPointer<QWidget> modal(w);
+        act(w);
+        if (auto* dialog = qobject_cast<QDialog*>(modal.data()); dialog && dialog->isVisible())
+            dialog->reject();
     });
     poll->start();
     return poll;
@@ -77,15 +82,44 @@ QStringList captionsOf(const QMenu* menu) {
     return out;
 }
 
-template <class T> T* child(QWidget* w, const char* name) {
+template <class T> T* child(const QObject* w, const char* name) {
     T* c = w->findChild<T*>(QLatin1StringView(name));
     if (!c)
         qWarning("no child %s", name);
     return c;
 }
 
+QAction* action(const QObject* window, const QString& name) {
+    QAction* a = window->findChild<QAction*>(name);
+    if (!a)
+        qWarning("no action %s", qPrintable(name));
+    return a;
+}
+
+// Makes the window the active one, as a click on it would. Activation events still queued
+// from a window that closed are handled first, so that none arrives later.
+bool activate(QWidget* window) {
+    QCoreApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    while (QApplication::activeWindow() != window && waited.elapsed() < 5000) {
+        window->activateWindow();
+        QTest::qWait(10);
+    }
+    return QApplication::activeWindow() == window;
+}
+
+// A key as a person presses it: to an open pop-up menu, else to whatever has the keyboard focus.
+void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::activePopupWidget();
+    if (!focus)
+        focus = QApplication::focusWidget();
+    QVERIFY2(focus, "nothing has the keyboard focus");
+    QTest::keyClick(focus, Qt::Key(key), modifiers);
+}
+
 // Receives the addresses the program hands to the desktop.
-class HelpCatcher : public QObject {
+class DesktopCatcher : public QObject {
     Q_OBJECT
 public:
     QList<QUrl> urls;
@@ -102,10 +136,11 @@ private slots:
     void initTestCase() {
         QVERIFY(config_.isValid());
         qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-        setMessageResponder([this](const QString& text, MessageKind kind, MessageButtons b) {
-            shown_.push_back({text, kind, b});
+        setMessageResponder([this](const MessageRequest& request) {
+            shown_.push_back(request);
             if (answers_.empty())
-                return b == MessageButtons::YesNo ? MessageResult::No : MessageResult::Ok;
+                return request.buttons == MessageButtons::YesNo ? MessageResult::No
+                                                                : MessageResult::Ok;
             const MessageResult r = answers_.front();
             answers_.pop_front();
             return r;
@@ -121,7 +156,7 @@ private slots:
         shown_.clear();
         answers_.clear();
         main_ =
-            std::make_unique<TfrmMain>(home_->path(), std::make_unique<Settings>(ini_, secrets_));
+            std::make_unique<MainWindow>(home_->path(), std::make_unique<Settings>(ini_, secrets_));
     }
 
     void cleanup() {
@@ -214,19 +249,28 @@ private slots:
     }
 
     void windowStartsLikeTheShell() {
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Holdfolio 2000"));
+        QCOMPARE(main_->objectName(), QStringLiteral("TfrmMain"));
         QCOMPARE(main_->windowTitle(), QStringLiteral("Holdfolio 7"));
         QCOMPARE(main_->minimumSize(), QSize(628, 476));
         QCOMPARE(main_->pageControl()->tabPosition(), QTabWidget::South);
         QStringList tabs;
-        for (int i = 0; i < main_->pageControl()->count(); ++i)
+        QStringList sheets;
+        for (int i = 0; i < main_->pageControl()->count(); ++i) {
             tabs << main_->pageControl()->tabText(i);
+            sheets << main_->pageControl()->widget(i)->objectName();
+        }
         QCOMPARE(tabs, (QStringList{"Open Portfolio", "Activity", "Update", "Graphs", "Reports"}));
+        QCOMPARE(sheets, (QStringList{"sTabSheet1", "sTabSheet2", "sTabSheet3", "sTabSheet4",
+                                      "sTabSheet5"}));
         const QStringList panels{"Application Status", "Web Status", "Status Update Status",
                                  "Date Time Status"};
         for (int i = 1; i <= 4; ++i)
             QCOMPARE(main_->statusPanel(i)->text(), panels[i - 1]);
         QCOMPARE(main_->trayIcon()->toolTip(), QStringLiteral("Restore Holdfolio Program"));
-        QVERIFY(!main_->menuItem(QStringLiteral("AnimateIcon1"))->isVisible());
+        QVERIFY(!action(main_.get(), QStringLiteral("AnimateIcon1"))->isVisible());
+        main_->setTrayAnimation(true);
+        QVERIFY(action(main_.get(), QStringLiteral("AnimateIcon1"))->isChecked());
 
         main_->resize(800, 600);
         showMain();
@@ -267,6 +311,8 @@ private slots:
             {"Caclulator", true, true, true},
             {"DataConnectionTest1", true, true, true},
             {"Exit", true, true, true},
+            // the page keys, like the page tabs
+            {"actNextPage", false, true, false},
         };
         for (const Row& r : rows)
             QTest::newRow(r.item) << QString::fromLatin1(r.item) << r.atCreation << r.whenOpen
@@ -277,7 +323,7 @@ private slots:
         QFETCH(bool, atCreation);
         QFETCH(bool, whenOpen);
         QFETCH(bool, afterCancel);
-        QAction* a = main_->menuItem(item);
+        QAction* a = action(main_.get(), item);
         QVERIFY(a);
         QCOMPARE(a->isEnabled(), atCreation);
         QVERIFY(!main_->pageControl()->tabBar()->isEnabled());
@@ -297,25 +343,31 @@ private slots:
     void openingGoesToThePageOfTheStartChoice_data() {
         QTest::addColumn<bool>("update");
         QTest::addColumn<int>("page");
-        QTest::newRow("Account") << false << int(TfrmMain::PageActivity);
-        QTest::newRow("Update") << true << int(TfrmMain::PageUpdate);
+        QTest::newRow("Account") << false << int(MainWindow::PageActivity);
+        QTest::newRow("Update") << true << int(MainWindow::PageUpdate);
     }
     void openingGoesToThePageOfTheStartChoice() {
         QFETCH(bool, update);
         QFETCH(int, page);
         createAccount(accountsRoot(home_->path()), {QStringLiteral("My Stocks")});
-        onNextModal([this, update](QWidget* dialog) {
+        bool pressedWhileShown = false;
+        onNextModal([&](QWidget* dialog) {
+            pressedWhileShown = child<QToolButton>(main_.get(), "btnAccDrawer")->isChecked();
             // Clicking the radio box saves the choice at once.
             child<QRadioButton>(dialog, update ? "optUpdate" : "optTrans")->click();
             QCOMPARE(stored("StartForm"), update ? "True" : "False");
-            qobject_cast<TfrmAccount*>(dialog)->selectFolder(accountsRoot(home_->path()) +
-                                                             QStringLiteral("/My Stocks"));
+            qobject_cast<AccountsDialog*>(dialog)->selectFolder(accountsRoot(home_->path()) +
+                                                                QStringLiteral("/My Stocks"));
             child<QPushButton>(dialog, "butSelect")->click();
         });
         main_->showAccounts();
         QCOMPARE(main_->windowTitle(), QStringLiteral("Holdfolio My Stocks"));
         QCOMPARE(main_->pageControl()->currentIndex(), page);
         QVERIFY(shown_.empty());
+        // The drawer looked pressed while the dialog showed and is released now it has opened
+        // an account, so the next click on it opens the dialog again.
+        QVERIFY(pressedWhileShown);
+        QVERIFY(!child<QToolButton>(main_.get(), "btnAccDrawer")->isChecked());
     }
 
     // Showing the Accounts dialog again brings the Info row's value up to date first, so the
@@ -326,7 +378,7 @@ private slots:
             {QStringLiteral("Trades"), QStringLiteral("Personal"), QStringLiteral("FIFO "), 100});
         const QString folder = accountsRoot(home_->path()) + QStringLiteral("/Trades");
         onNextModal([folder](QWidget* dialog) {
-            qobject_cast<TfrmAccount*>(dialog)->selectFolder(folder);
+            qobject_cast<AccountsDialog*>(dialog)->selectFolder(folder);
             child<QPushButton>(dialog, "butSelect")->click();
         });
         main_->showAccounts();
@@ -338,7 +390,7 @@ private slots:
             "'Buy', 100, 100, 'L')"));
         QString shownValue;
         onNextModal([&shownValue, folder](QWidget* dialog) {
-            qobject_cast<TfrmAccount*>(dialog)->selectFolder(folder);
+            qobject_cast<AccountsDialog*>(dialog)->selectFolder(folder);
             shownValue = child<QLabel>(dialog, "lblCurrentD")->text();
             child<QPushButton>(dialog, "butCancel")->click();
         });
@@ -356,13 +408,16 @@ private slots:
                 "UPDATE invest SET CASH_BAL = -12.5, CURR_VALUE = 300 WHERE CATAGORY = 'Info'"));
         }
         onNextModal([&](QWidget* dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("TfrmAccount"));
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Holdfolio Portfolio Manager"));
+            // The captions as shown, each with its Alt key.
             const std::pair<const char*, const char*> captions[] = {
-                {"butNew", "New"},       {"butSelect", "Open"},
-                {"butDelete", "Delete"}, {"butCancel", "Cancel"},
-                {"butCreate", "Create"}, {"butCancelNewAccount", "Cancel"}};
+                {"butNew", "&New"},       {"butSelect", "&Open"},
+                {"butDelete", "&Delete"}, {"butCancel", "C&ancel"},
+                {"butCreate", "C&reate"}, {"butCancelNewAccount", "Cance&l"},
+                {"optTrans", "A&ccount"}, {"optUpdate", "&Update"}};
             for (const auto& [name, text] : captions)
-                QCOMPARE(child<QPushButton>(dialog, name)->text(), QLatin1StringView(text));
+                QCOMPARE(child<QAbstractButton>(dialog, name)->text(), QLatin1StringView(text));
             const std::pair<const char*, const char*> hints[] = {
                 {"butNew", "Create a new account"},
                 {"butSelect", "Open an existing account"},
@@ -379,7 +434,7 @@ private slots:
             QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Holdfolio Portfolio"));
             QVERIFY(!child<QPushButton>(dialog, "butSelect")->isEnabled());
 
-            auto* dlg = qobject_cast<TfrmAccount*>(dialog);
+            auto* dlg = qobject_cast<AccountsDialog*>(dialog);
             dlg->selectFolder(root + QStringLiteral("/Red"));
             QCOMPARE(child<QLabel>(dialog, "lblTypeAccD")->text(), QStringLiteral("Trust"));
             QCOMPARE(child<QLabel>(dialog, "lblMethodD")->text(), QStringLiteral("Average Cost"));
@@ -391,20 +446,41 @@ private slots:
             QCOMPARE(value->palette().color(QPalette::WindowText), QColor(0, 128, 0));
             QVERIFY(child<QPushButton>(dialog, "butSelect")->isEnabled());
             QVERIFY(child<QPushButton>(dialog, "butDelete")->isEnabled());
-            QVERIFY(main_->menuItem(QStringLiteral("MAddPassword"))->isEnabled());
-            QVERIFY(!main_->menuItem(QStringLiteral("MChangePassword"))->isEnabled());
+            QVERIFY(action(main_.get(), QStringLiteral("MAddPassword"))->isEnabled());
+            QVERIFY(!action(main_.get(), QStringLiteral("MChangePassword"))->isEnabled());
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
         main_->showAccounts();
-        QVERIFY(!main_->menuItem(QStringLiteral("StockActivity"))->isEnabled());
+        QVERIFY(!action(main_.get(), QStringLiteral("StockActivity"))->isEnabled());
     }
 
-    void newAccountPanelCreatesAndRefuses() {
-        onNextModal([this](QWidget* dialog) {
+    // Reopened while an account is open, the dialog shows no selection, so there is nothing to
+    // open or delete until the user picks an account (Delete used to delete the open one).
+    void reopenedDialogOffersNothingUntilAPick() {
+        const QString folder = openAccount(QStringLiteral("Open One"));
+        onNextModal([&](QWidget* dialog) {
+            QVERIFY(child<QTreeWidget>(dialog, "sysTree")->selectedItems().isEmpty());
+            QCOMPARE(child<QLabel>(dialog, "lblTypeAccD")->text(), QString());
+            QVERIFY(!child<QPushButton>(dialog, "butDelete")->isEnabled());
+            QVERIFY(!child<QPushButton>(dialog, "butSelect")->isEnabled());
+            // Enter presses the default button, Open, which has nothing to open.
+            QTest::keyClick(dialog, Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            child<QPushButton>(dialog, "butCancel")->click();
+        });
+        main_->showAccounts();
+        QVERIFY(QFileInfo::exists(folder + QStringLiteral("/holdfolio.mdb")));
+        QVERIFY(shown_.empty());
+    }
+
+    // Create selects the new account, so Open opens it; a refused name leaves nothing selected.
+    void newAccountPanelCreatesSelectsAndRefuses() {
+        const QString root = accountsRoot(home_->path());
+        onNextModal([&](QWidget* dialog) {
             auto* panel = child<QGroupBox>(dialog, "grpNewAccountBox");
             auto* create = child<QPushButton>(dialog, "butCreate");
             auto* name = child<QLineEdit>(dialog, "txtNewAcct");
-            QVERIFY(panel->isHidden());
+            QVERIFY(!panel->isVisible());
             QCOMPARE(child<QLineEdit>(dialog, "meStartBal")->text(), QStringLiteral("0.00"));
             QCOMPARE(child<QComboBox>(dialog, "cboType")->currentText(),
                      QStringLiteral("Personal"));
@@ -412,7 +488,7 @@ private slots:
             QCOMPARE(name->maxLength(), 35);
 
             child<QPushButton>(dialog, "butNew")->click();
-            QVERIFY(!panel->isHidden());
+            QVERIFY(panel->isVisible());
             for (const char* b : {"butNew", "butSelect", "butDelete"}) {
                 QVERIFY2(!child<QPushButton>(dialog, b)->isEnabled(), b);
                 QCOMPARE(child<QPushButton>(dialog, b)->focusPolicy(), Qt::NoFocus);
@@ -422,51 +498,94 @@ private slots:
             QVERIFY(create->isEnabled());
             child<QLineEdit>(dialog, "meStartBal")->setText(QStringLiteral("1,000.00"));
             create->click();
-            QVERIFY(panel->isHidden());
+            QVERIFY(!panel->isVisible());
             QVERIFY(child<QPushButton>(dialog, "butNew")->isEnabled());
             QCOMPARE(child<QLabel>(dialog, "lblCashAmtD")->text(), QStringLiteral("$1,000.00"));
-            auto* dlg = qobject_cast<TfrmAccount*>(dialog);
-            const QString folder = accountsRoot(home_->path()) + QStringLiteral("/Savings");
-            QVERIFY(dlg->itemOf(folder));
+            auto* dlg = qobject_cast<AccountsDialog*>(dialog);
+            const QString folder = root + QStringLiteral("/Savings");
+            auto* tree = child<QTreeWidget>(dialog, "sysTree");
+            QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{dlg->itemOf(folder)});
+            QVERIFY(child<QPushButton>(dialog, "butSelect")->isEnabled());
 
-            // The same name again is refused; nothing is selected afterwards, so Open warns.
+            // The same name again is refused; nothing is selected afterwards.
             child<QPushButton>(dialog, "butNew")->click();
             name->setText(QStringLiteral("Savings"));
             create->click();
+            QVERIFY(tree->selectedItems().isEmpty());
+            QVERIFY(!child<QPushButton>(dialog, "butSelect")->isEnabled());
+            QVERIFY(!child<QPushButton>(dialog, "butDelete")->isEnabled());
+
+            dlg->selectFolder(folder);
             child<QPushButton>(dialog, "butSelect")->click();
-            QVERIFY(dialog->isVisible());
-            QTest::keyClick(dialog, Qt::Key_Escape);
         });
         main_->showAccounts();
-        QCOMPARE(texts(), (QStringList{QLatin1StringView(kMsgCouldNotCreate),
-                                       QLatin1StringView(kMsgNoAccountSelected)}));
+        QCOMPARE(texts(), QStringList{QLatin1StringView(kMsgCouldNotCreate)});
         QCOMPARE(shown_[0].kind, MessageKind::Warning);
-        QCOMPARE(listAccounts(accountsRoot(home_->path())), QStringList{QStringLiteral("Savings")});
+        QCOMPARE(listAccounts(root), QStringList{QStringLiteral("Savings")});
+        QCOMPARE(main_->windowTitle(), QStringLiteral("Holdfolio Savings"));
     }
 
+    // The question names the account and Enter answers No; No keeps the account selected.
     void deleteAsksAndOnlyYesDeletes() {
         const QString root = accountsRoot(home_->path());
         const QString folder = createAccount(root, {QStringLiteral("Gone")});
-        answers_ = {MessageResult::No, MessageResult::Ok, MessageResult::Yes};
+        answers_ = {MessageResult::No, MessageResult::Yes};
         onNextModal([&](QWidget* dialog) {
-            auto* dlg = qobject_cast<TfrmAccount*>(dialog);
+            auto* dlg = qobject_cast<AccountsDialog*>(dialog);
             dlg->selectFolder(folder);
             child<QPushButton>(dialog, "butDelete")->click(); // answered No
             QVERIFY(QFileInfo::exists(folder));
-            dlg->selectFolder(folder);
+            QCOMPARE(child<QTreeWidget>(dialog, "sysTree")->selectedItems(),
+                     QList<QTreeWidgetItem*>{dlg->itemOf(folder)});
+            QVERIFY(child<QPushButton>(dialog, "butSelect")->isEnabled());
+            QCOMPARE(child<QLabel>(dialog, "lblTypeAccD")->text(), QStringLiteral("Personal"));
             child<QPushButton>(dialog, "butDelete")->click(); // answered Yes
             QVERIFY(!QFileInfo::exists(folder));
             QVERIFY(!dlg->itemOf(folder));
             QVERIFY(!child<QPushButton>(dialog, "butSelect")->isEnabled());
+            QVERIFY(!child<QPushButton>(dialog, "butDelete")->isEnabled());
             child<QPushButton>(dialog, "butCancel")->click();
         });
         main_->showAccounts();
         const QString question =
             QStringLiteral("Delete Account ") + QDir::toNativeSeparators(folder) + u'?';
-        QCOMPARE(texts(),
-                 (QStringList{question, QLatin1StringView(kMsgNoAccountSelected), question}));
+        QCOMPARE(texts(), (QStringList{question, question}));
+        QVERIFY(question.contains(u"Gone"));
         QCOMPARE(shown_[0].kind, MessageKind::Confirmation);
         QCOMPARE(shown_[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(shown_[0].defaultButton, MessageResult::No);
+    }
+
+    // However close to the screen's edge the main window sits, the dialog with its
+    // new-account panel open lies within the screen's available area.
+    void accountsDialogStaysOnTheScreen_data() {
+        QTest::addColumn<bool>("nearCorner");
+        QTest::newRow("centred") << false;
+        QTest::newRow("bottom right") << true;
+    }
+    void accountsDialogStaysOnTheScreen() {
+        QFETCH(bool, nearCorner);
+        const QRect area = main_->screen()->availableGeometry();
+        showMain();
+        if (nearCorner)
+            main_->move(area.bottomRight() - QPoint(200, 150));
+        QRect withPanel;
+        QRect create;
+        onNextModal([&](QWidget* dialog) {
+            child<QPushButton>(dialog, "butNew")->click();
+            QCoreApplication::processEvents();
+            withPanel = dialog->frameGeometry();
+            auto* button = child<QPushButton>(dialog, "butCreate");
+            create = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+            child<QPushButton>(dialog, "butCancel")->click();
+        });
+        main_->showAccounts();
+        QVERIFY2(area.contains(withPanel), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                          .arg(withPanel.x())
+                                                          .arg(withPanel.y())
+                                                          .arg(withPanel.width())
+                                                          .arg(withPanel.height())));
+        QVERIFY(area.contains(create));
     }
 
     // A storage error reaches the general error display; the dialog stays usable.
@@ -474,9 +593,10 @@ private slots:
         const QString folder = createAccount(accountsRoot(home_->path()), {QStringLiteral("Busy")});
         auto holder = connectAccount(folder);
         onNextModal([&](QWidget* dialog) {
-            qobject_cast<TfrmAccount*>(dialog)->selectFolder(folder);
+            qobject_cast<AccountsDialog*>(dialog)->selectFolder(folder);
             QVERIFY(dialog->isVisible());
             QVERIFY(!child<QPushButton>(dialog, "butSelect")->isEnabled());
+            QVERIFY(!child<QPushButton>(dialog, "butDelete")->isEnabled());
             child<QPushButton>(dialog, "butCancel")->click();
         });
         main_->showAccounts();
@@ -502,30 +622,40 @@ private slots:
         QTest::qWait(100);
         delete watch.data();
         QCOMPARE(dialogs, 1);
-        QCOMPARE(main_->pageControl()->currentIndex(), int(TfrmMain::PageOpenPortfolio));
+        QCOMPARE(main_->pageControl()->currentIndex(), int(MainWindow::PageOpenPortfolio));
     }
 
     // A tab click saves the settings; a page chosen by a command does not.
     void pageChangesRunTheirSteps() {
         openAccount(QStringLiteral("Demo"));
-        QSignalSpy saves(main_.get(), &TfrmMain::settingsSaved);
-        main_->menuItem(QStringLiteral("ModemUpdatePrices"))->trigger();
-        QCOMPARE(main_->pageControl()->currentIndex(), int(TfrmMain::PageUpdate));
-        main_->menuItem(QStringLiteral("spGraph"))->trigger();
-        QCOMPARE(main_->pageControl()->currentIndex(), int(TfrmMain::PageGraphs));
-        main_->menuItem(QStringLiteral("RealtimeStreamer1"))->trigger();
-        QCOMPARE(main_->pageControl()->currentIndex(), int(TfrmMain::PageUpdate));
+        QSignalSpy saves(main_.get(), &MainWindow::settingsSaved);
+        action(main_.get(), QStringLiteral("ModemUpdatePrices"))->trigger();
+        QCOMPARE(main_->pageControl()->currentIndex(), int(MainWindow::PageUpdate));
+        action(main_.get(), QStringLiteral("spGraph"))->trigger();
+        QCOMPARE(main_->pageControl()->currentIndex(), int(MainWindow::PageGraphs));
+        action(main_.get(), QStringLiteral("RealtimeStreamer1"))->trigger();
+        QCOMPARE(main_->pageControl()->currentIndex(), int(MainWindow::PageUpdate));
         QCOMPARE(saves.count(), 0);
 
-        QTabBar* tabs = main_->pageControl()->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(TfrmMain::PageReports).center());
-        QCOMPARE(main_->pageControl()->currentIndex(), int(TfrmMain::PageReports));
+        clickTab(MainWindow::PageReports);
         QCOMPARE(saves.count(), 1);
         QVERIFY(main_->pageControl()
-                    ->widget(TfrmMain::PageReports)
+                    ->widget(MainWindow::PageReports)
                     ->findChild<QLabel*>()
                     ->text()
                     .startsWith(u"Not available yet"));
+    }
+
+    // The Update page's show step disables "&Update Stock Prices" when IndicesCountry is -1.
+    void updatePageFollowsIndicesCountry() {
+        QSettings(ini_, QSettings::IniFormat).setValue(QStringLiteral("IndicesCountry"), "-1");
+        main_ =
+            std::make_unique<MainWindow>(home_->path(), std::make_unique<Settings>(ini_, secrets_));
+        openAccount(QStringLiteral("Demo"));
+        QAction* update = action(main_.get(), QStringLiteral("ModemUpdatePrices"));
+        QVERIFY(update->isEnabled());
+        clickTab(MainWindow::PageUpdate);
+        QVERIFY(!update->isEnabled());
     }
 
     // A tab click writes what the windows show and reads everything back; a page chosen from
@@ -538,12 +668,12 @@ private slots:
         child<QCheckBox>(main_.get(), "optMrkTime")->setChecked(true);
         QSettings(ini_, QSettings::IniFormat).setValue(QStringLiteral("StartForm"), "True");
 
-        main_->menuItem(QStringLiteral("ModemUpdatePrices"))->trigger();
-        main_->menuItem(QStringLiteral("spGraph"))->trigger();
+        action(main_.get(), QStringLiteral("ModemUpdatePrices"))->trigger();
+        action(main_.get(), QStringLiteral("spGraph"))->trigger();
         QCOMPARE(stored("Proxy"), QStringLiteral("(none)"));
         QVERIFY(!main_->session().startOnUpdate());
 
-        clickTab(TfrmMain::PageReports);
+        clickTab(MainWindow::PageReports);
         const std::pair<const char*, const char*> written[] = {
             {"Proxy", "corp"},        {"Port", "3128"},       {"GridLinesVal", "2"},
             {"MrkTime", "True"},      {"ShowPage", "True"},   {"WatchOn", "True"},
@@ -555,8 +685,8 @@ private slots:
         QCOMPARE(main_->versionClient().proxyHost(), QStringLiteral("corp"));
         QCOMPARE(main_->versionClient().proxyPort(), 3128);
 
-        clickTab(TfrmMain::PageActivity);
-        clickTab(TfrmMain::PageUpdate);
+        clickTab(MainWindow::PageActivity);
+        clickTab(MainWindow::PageUpdate);
         QCOMPARE(stored("SortOrder"), QString());
 
         // The Update page's check boxes save when clicked.
@@ -573,15 +703,15 @@ private slots:
         onNextModal([&](QWidget* dialog) {
             child<QRadioButton>(dialog, "optUpdate")->click();
             keys = QSettings(ini_, QSettings::IniFormat).allKeys();
-            qobject_cast<TfrmAccount*>(dialog)->selectFolder(folder);
+            qobject_cast<AccountsDialog*>(dialog)->selectFolder(folder);
             child<QPushButton>(dialog, "butSelect")->click();
         });
         main_->showAccounts();
         keys.sort();
         QCOMPARE(keys, (QStringList{"Directory", "HotWatchOFF", "StartForm", "WatchOn"}));
         QCOMPARE(stored("StartForm"), QStringLiteral("True"));
-        QVERIFY(main_->accountDialog());
-        clickTab(TfrmMain::PageGraphs);
+        QVERIFY(main_->accountsDialog());
+        clickTab(MainWindow::PageGraphs);
         QCOMPARE(stored("Proxy"), QString());
         QCOMPARE(stored("GridLinesVal"), QStringLiteral("1"));
     }
@@ -593,13 +723,14 @@ private slots:
         onNextModal([&](QWidget* w) {
             seen = true;
             QCOMPARE(w, static_cast<QWidget*>(main_->optionsDialog()));
+            QCOMPARE(w->objectName(), QStringLiteral("TfrmOptions"));
             QCOMPARE(w->windowTitle(), QStringLiteral("Options"));
             child<QSpinBox>(w, "spinGridLines")->setValue(3);
             child<QLineEdit>(w, "txtProxy")->setText(QStringLiteral("corp-proxy"));
             child<QLineEdit>(w, "txtPort")->setText(QStringLiteral("3128"));
             child<QPushButton>(w, "butSave")->click();
         });
-        main_->menuItem(QStringLiteral("Prefrences"))->trigger();
+        action(main_.get(), QStringLiteral("Prefrences"))->trigger();
         QVERIFY(seen);
         QCOMPARE(main_->gridLineWidth(), 3);
         QCOMPARE(main_->quoteClient().proxyHost(), QStringLiteral("corp-proxy"));
@@ -617,6 +748,48 @@ private slots:
         QVERIFY(shown_.empty());
     }
 
+    // Edits left with Escape or Cancel are gone when the dialog opens again, and the next page
+    // change does not write them; a port that is no port is refused at Save.
+    void cancelledOptionsAreNeverSaved_data() {
+        QTest::addColumn<QString>("leaveBy");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("Cancel") << "butCancel";
+    }
+    void cancelledOptionsAreNeverSaved() {
+        QFETCH(QString, leaveBy);
+        openAccount(QStringLiteral("Demo"));
+        onNextModal([&](QWidget* w) {
+            QVERIFY(activate(w));
+            auto* port = child<QLineEdit>(w, "txtPort");
+            child<QLineEdit>(w, "txtProxy")->setText(QStringLiteral("typed-proxy"));
+            port->setText(QStringLiteral("abc"));
+            child<QSpinBox>(w, "spinGridLines")->setValue(4);
+            QTest::mouseClick(child<QPushButton>(w, "butSave"), Qt::LeftButton);
+            QVERIFY(w->isVisible());
+            if (leaveBy == u"Escape") {
+                port->setFocus();
+                press(Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(child<QPushButton>(w, leaveBy.toLatin1().constData()),
+                                  Qt::LeftButton);
+            }
+        });
+        action(main_.get(), QStringLiteral("Prefrences"))->trigger();
+        QCOMPARE(texts(), QStringList{QLatin1StringView(kMsgPortRange)});
+
+        OptionsValues reopened;
+        onNextModal([&](QWidget* w) {
+            reopened = qobject_cast<OptionsDialog*>(w)->fieldValues();
+            press(Qt::Key_Escape);
+        });
+        action(main_.get(), QStringLiteral("Prefrences"))->trigger();
+        QCOMPARE(reopened, OptionsValues::defaults());
+        clickTab(MainWindow::PageReports);
+        QCOMPARE(stored("Proxy"), QString());
+        QCOMPARE(stored("Port"), QStringLiteral("80"));
+        QCOMPARE(stored("GridLinesVal"), QStringLiteral("1"));
+    }
+
     // Start-up and page changes never ask the secret service, and a save made before the
     // password was asked for leaves the stored one alone. The login dialog asks, once.
     void secretServiceIsAskedOnlyForTheLogin() {
@@ -624,16 +797,17 @@ private slots:
         secrets_->memory.write(key, QStringLiteral("kept"));
         QSettings(ini_, QSettings::IniFormat).setValue(QStringLiteral("0/UserID"), "investor");
         main_ =
-            std::make_unique<TfrmMain>(home_->path(), std::make_unique<Settings>(ini_, secrets_));
+            std::make_unique<MainWindow>(home_->path(), std::make_unique<Settings>(ini_, secrets_));
         openAccount(QStringLiteral("Demo"));
-        clickTab(TfrmMain::PageReports);
-        clickTab(TfrmMain::PageActivity);
+        clickTab(MainWindow::PageReports);
+        clickTab(MainWindow::PageActivity);
         QCOMPARE(secrets_->calls(), 0);
         QCOMPARE(secrets_->memory.contents().value(key), QStringLiteral("kept"));
 
         for (const char* typed : {"", "fresh"}) {
             ServiceCredentials opened;
             onNextModal([&](QWidget* w) {
+                QCOMPARE(w->objectName(), QStringLiteral("TfrmServiceID"));
                 auto* password = child<QLineEdit>(w, "txtPassword");
                 opened = {child<QLineEdit>(w, "txtUserID")->text(), password->text()};
                 if (*typed == 0) {
@@ -656,60 +830,162 @@ private slots:
     // A save that cannot reach the file is shown by the general error display; the window and
     // the page change go on.
     void failedSavesReachTheErrorDisplay() {
-        main_ = std::make_unique<TfrmMain>(
+        main_ = std::make_unique<MainWindow>(
             home_->path(),
             std::make_unique<Settings>(QStringLiteral("/proc/holdfolio-settings.ini"), secrets_));
         QCOMPARE(shown_.size(), size_t(1));
         QCOMPARE(shown_[0].kind, MessageKind::Error);
         QVERIFY(shown_[0].text.contains(u"/proc/holdfolio-settings.ini"));
         openAccount(QStringLiteral("Demo"));
-        clickTab(TfrmMain::PageReports);
+        clickTab(MainWindow::PageReports);
         QCOMPARE(shown_.size(), size_t(1));
         QCOMPARE(shown_[0].kind, MessageKind::Error);
     }
 
-    void escapeAsksOnlyWithoutAFocusedControl() {
+    // Escape and F1 reach the window from its own controls, also after a menu was opened with
+    // Alt+letter and closed with Escape (the menu bar used to keep the keyboard for good).
+    void escapeAndF1ReachTheWindow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("afterMenu");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+        QTest::newRow("Escape after a menu") << int(Qt::Key_Escape) << true;
+        QTest::newRow("F1") << int(Qt::Key_F1) << false;
+        QTest::newRow("F1 after a menu") << int(Qt::Key_F1) << true;
+    }
+    void escapeAndF1ReachTheWindow() {
+        QFETCH(int, key);
+        QFETCH(bool, afterMenu);
+        showMain();
+        QVERIFY(activate(main_.get()));
+        QWidget* clickHere = child<QWidget>(main_.get(), "imgNoAccount");
+        QCOMPARE(QApplication::focusWidget(), clickHere);
+        if (afterMenu) {
+            press(Qt::Key_F, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::activePopupWidget(),
+                         static_cast<QWidget*>(child<QMenu>(main_.get(), "File1")));
+            press(Qt::Key_Escape); // closes the menu; the menu bar keeps its highlight
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+            press(Qt::Key_Escape); // leaves the menu bar, which hands the keyboard back
+            QCOMPARE(QApplication::focusWidget(), clickHere);
+        }
+        press(key);
+        if (key == Qt::Key_Escape) {
+            QCOMPARE(texts(), QStringList{QStringLiteral("Exit Holdfolio")});
+            QCOMPARE(shown_[0].buttons, MessageButtons::YesNo);
+            QVERIFY(main_->isVisible());
+        } else {
+            QVERIFY(shown_.empty());
+            QVERIFY(main_->helpWindow() && main_->helpWindow()->isVisible());
+            QCOMPARE(main_->helpWindow()->currentPage(), helpPage(QStringLiteral("index.html")));
+        }
+    }
+
+    // A control of a page keeps Escape; from the shell, Yes closes the window, which compacts
+    // the account's file.
+    void escapeFromAPageControlDoesNothingYesCloses() {
         showMain();
         const QString folder = openAccount(QStringLiteral("Demo"));
-        // The offscreen platform does not hand activation back when a dialog closes.
-        QApplication::setActiveWindow(main_.get());
-        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
-        QLineEdit edit(main_.get());
-        edit.show();
-        edit.setFocus();
-        QTest::keyClick(&edit, Qt::Key_Escape);
+        clickTab(MainWindow::PageUpdate);
+        QVERIFY(activate(main_.get()));
+        child<QCheckBox>(main_.get(), "optHide")->setFocus();
+        press(Qt::Key_Escape);
+        press(Qt::Key_F1);
         QVERIFY(shown_.empty());
+        QVERIFY(!main_->helpWindow());
 
-        edit.clearFocus();
-        main_->setFocus();
-        answers_ = {MessageResult::No};
-        QTest::keyClick(main_.get(), Qt::Key_Escape);
-        QCOMPARE(texts(), QStringList{QStringLiteral("Exit Holdfolio")});
-        QCOMPARE(shown_[0].buttons, MessageButtons::YesNo);
-        QVERIFY(main_->isVisible());
-
-        // Yes closes the window, which compacts the account's file.
+        main_->pageControl()->tabBar()->setFocus();
         answers_ = {MessageResult::Yes};
-        QTest::keyClick(main_.get(), Qt::Key_Escape);
+        press(Qt::Key_Escape);
+        QCOMPARE(texts(), QStringList{QStringLiteral("Exit Holdfolio")});
         QVERIFY(!main_->isVisible());
         QVERIFY(!main_->session().isConnected());
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/temp.mdb")));
     }
 
-    void helpOpensTheShippedPages() {
-        HelpCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    // The main window from the keyboard alone: the focus starts on "Click here", Tab reaches
+    // the drawer, Space opens the Accounts dialog, whose buttons answer their Alt keys; with
+    // an account open Ctrl+Tab and Ctrl+PgDn/PgUp switch pages as a tab click does.
+    void mainWindowWorksFromTheKeyboard() {
         showMain();
-        main_->setFocus();
-        QTest::keyClick(main_.get(), Qt::Key_F1);
-        main_->menuItem(QStringLiteral("HoldfolBasics"))->trigger();
+        QVERIFY(activate(main_.get()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("imgNoAccount"));
+        press(Qt::Key_Tab, Qt::ControlModifier); // no account: the pages stay
+        QCOMPARE(main_->pageControl()->currentIndex(), int(MainWindow::PageOpenPortfolio));
+        press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnAccDrawer"));
+
+        bool drawerPressed = false;
+        onNextModal([&](QWidget* dialog) {
+            drawerPressed = child<QToolButton>(main_.get(), "btnAccDrawer")->isChecked();
+            QVERIFY(activate(dialog));
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("sysTree"));
+            // A button's Alt key clicks it as the mouse would, the release a moment later.
+            press(Qt::Key_N, Qt::AltModifier);
+            QTRY_VERIFY(child<QGroupBox>(dialog, "grpNewAccountBox")->isVisible());
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtNewAcct"));
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Keys"));
+            press(Qt::Key_R, Qt::AltModifier);
+            QTRY_VERIFY(!child<QGroupBox>(dialog, "grpNewAccountBox")->isVisible());
+            QVERIFY(child<QPushButton>(dialog, "butSelect")->isEnabled());
+            press(Qt::Key_O, Qt::AltModifier);
+            QTRY_VERIFY(!dialog->isVisible());
+        });
+        press(Qt::Key_Space);
+        QVERIFY(drawerPressed);
+        QCOMPARE(main_->windowTitle(), QStringLiteral("Holdfolio Keys"));
+        QVERIFY(!child<QToolButton>(main_.get(), "btnAccDrawer")->isChecked());
+        QCOMPARE(main_->pageControl()->currentIndex(), int(MainWindow::PageActivity));
+
+        QVERIFY(activate(main_.get()));
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(main_->pageControl()->tabBar()));
+        QSignalSpy saves(main_.get(), &MainWindow::settingsSaved);
+        const std::pair<QKeyCombination, int> steps[] = {
+            {Qt::ControlModifier | Qt::Key_Tab, MainWindow::PageUpdate},
+            {Qt::ControlModifier | Qt::Key_PageDown, MainWindow::PageGraphs},
+            {Qt::ControlModifier | Qt::Key_PageUp, MainWindow::PageUpdate},
+            {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Backtab, MainWindow::PageActivity},
+        };
+        for (const auto& [keys, page] : steps) {
+            press(keys.key(), keys.keyboardModifiers());
+            QCOMPARE(main_->pageControl()->currentIndex(), page);
+        }
+        QCOMPARE(saves.count(), 4); // each switch saves, as a tab click does
+        QVERIFY(shown_.empty());
+    }
+
+    // Help shows the shipped pages in a window of our own: their links work there, and
+    // "Open in Browser" hands the page shown to the desktop.
+    void helpWindowShowsTheShippedPages() {
+        action(main_.get(), QStringLiteral("HoldfolBasics"))->trigger();
+        HelpWindow* help = main_->helpWindow();
+        QVERIFY(help && help->isVisible());
+        QVERIFY(!help->isModal());
+        QCOMPARE(help->currentPage(), helpPage(QStringLiteral("mainwindow.html")));
+        QCOMPARE(help->windowTitle(), QStringLiteral("The main window - Holdfolio Help"));
+
+        action(main_.get(), QStringLiteral("Contents"))->trigger();
+        QCOMPARE(help->currentPage(), helpPage(QStringLiteral("index.html")));
+        QTextBrowser* browser = help->browser();
+        QVERIFY(QTest::qWaitForWindowExposed(help));
+        QTextCursor link = browser->document()->find(QStringLiteral("Accounts"), 0,
+                                                     QTextDocument::FindCaseSensitively |
+                                                         QTextDocument::FindWholeWords);
+        QVERIFY(link.charFormat().isAnchor());
+        QVERIFY(!link.isNull());
+        QTextCursor inside(link);
+        inside.setPosition(link.selectionStart() + 2);
+        const QPoint at = browser->cursorRect(inside).center();
+        QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(help->currentPage().fileName(), QStringLiteral("accounts.html"));
+        QVERIFY(browser->toPlainText().contains(u"Accounts"));
+
+        DesktopCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        child<QPushButton>(help, "butOpenInBrowser")->click();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(catcher.urls, (QList<QUrl>{helpPage(QStringLiteral("index.html")),
-                                            helpPage(QStringLiteral("mainwindow.html"))}));
-        // The pages the menu names are shipped.
-        const QString source = QStringLiteral(HOLDFOLIO_SOURCE_DIR "/docs/help/");
-        for (const char* page : {"index.html", "mainwindow.html", "accounts.html"})
-            QVERIFY2(QFileInfo::exists(source + QLatin1StringView(page)), page);
+        QCOMPARE(catcher.urls, QList<QUrl>{helpPage(QStringLiteral("accounts.html"))});
+        QVERIFY(shown_.empty());
     }
 
     void commandsThatComeLaterSaySo_data() {
@@ -724,16 +1000,16 @@ private slots:
     void commandsThatComeLaterSaySo() {
         QFETCH(QString, item);
         QFETCH(QString, text);
-        main_->menuItem(item)->trigger();
+        action(main_.get(), item)->trigger();
         QCOMPARE(texts(), QStringList{text});
         QCOMPARE(shown_[0].kind, MessageKind::Information);
     }
 
     void dataConnectionTestAndConversionReport() {
         openAccount(QStringLiteral("Demo"));
-        main_->menuItem(QStringLiteral("DataConnectionTest1"))->trigger();
-        main_->menuItem(QStringLiteral("menuconveracct"))->trigger();
-        main_->menuItem(QStringLiteral("menuconveracct"))->trigger();
+        action(main_.get(), QStringLiteral("DataConnectionTest1"))->trigger();
+        action(main_.get(), QStringLiteral("menuconveracct"))->trigger();
+        action(main_.get(), QStringLiteral("menuconveracct"))->trigger();
         QCOMPARE(shown_.size(), size_t(2));
         QVERIFY(shown_[0].text.startsWith(u"3.6 "));
         QCOMPARE(shown_[1].text, QStringLiteral("The current database version 1.01 is up to date"));
@@ -758,7 +1034,7 @@ private slots:
     void calculatorComputesLikeADeskCalculator() {
         QFETCH(QStringList, keys);
         QFETCH(QString, display);
-        TfrmCalculator calc(TfrmCalculator::Mode::Calculator);
+        CalculatorDialog calc;
         for (const QString& k : keys)
             calc.pressKey(k);
         QCOMPARE(calc.displayText(), display);
@@ -778,37 +1054,74 @@ private slots:
         QPointer<QWidget> seen;
         onNextModal([&](QWidget* w) {
             seen = w;
+            QCOMPARE(w->objectName(), QStringLiteral("TfrmCalculator"));
             QCOMPARE(w->windowTitle(), caption);
-            QCOMPARE(w->findChild<QCalendarWidget*>() != nullptr, caption == u"Calendar");
-            if (caption == u"Calculator") {
+            QCOMPARE(qobject_cast<CalendarDialog*>(w) != nullptr, caption == u"Calendar");
+            if (auto* calc = qobject_cast<CalculatorDialog*>(w)) {
                 QTest::keyClicks(w, QStringLiteral("7*6"));
                 QTest::keyClick(w, Qt::Key_Return);
-                QCOMPARE(qobject_cast<TfrmCalculator*>(w)->displayText(), QStringLiteral("42"));
+                QCOMPARE(calc->displayText(), QStringLiteral("42"));
             }
             QTest::keyClick(w, Qt::Key_Escape);
         });
-        main_->menuItem(item)->trigger();
-        QVERIFY(seen.isNull() || !seen->isVisible());
-        QTRY_VERIFY(seen.isNull()); // freed on close
+        action(main_.get(), item)->trigger();
+        QVERIFY(seen.isNull()); // freed on close
     }
 
-    void startupFormLabelsItsButton() {
-        TfrmAbout about;
+    // The start-up form starts on Enter and on Escape, and a "do not show again" choice is
+    // remembered; "&About..." shows the form all the same, where the choice can be undone.
+    void startupFormStartsFromTheKeyboardAndCanStayAway() {
+        AboutDialog about;
         about.show();
+        QCOMPARE(about.objectName(), QStringLiteral("TfrmAbout"));
         QCOMPARE(child<QPushButton>(&about, "butStart")->text(),
                  QStringLiteral("&Start Holdfolio 2000"));
         QCOMPARE(child<QLabel>(&about, "lblVersion")->text(),
                  QStringLiteral("Version: ") + QStringLiteral(HOLDFOLIO_VERSION_TEXT));
         about.close();
-        onNextModal([](QWidget* w) {
+
+        int shownForms = 0;
+        const auto closeWith = [&](int key, bool doNotShow) {
+            return onNextModal([&, key, doNotShow](QWidget* w) {
+                ++shownForms;
+                QVERIFY(activate(w));
+                if (doNotShow)
+                    child<QCheckBox>(w, "chkDoNotShow")->setChecked(true);
+                press(key);
+            });
+        };
+        closeWith(Qt::Key_Return, false);
+        main_->showStartupForm();
+        closeWith(Qt::Key_Escape, false);
+        main_->showStartupForm();
+        QCOMPARE(shownForms, 2);
+        QCOMPARE(stored("ShowStartForm"), QStringLiteral("(none)"));
+
+        closeWith(Qt::Key_Return, true);
+        main_->showStartupForm();
+        QCOMPARE(stored("ShowStartForm"), QStringLiteral("False"));
+        QPointer<QTimer> watch = closeWith(Qt::Key_Return, false);
+        main_ =
+            std::make_unique<MainWindow>(home_->path(), std::make_unique<Settings>(ini_, secrets_));
+        main_->showStartupForm();
+        QTest::qWait(50);
+        delete watch.data();
+        QCOMPARE(shownForms, 3);
+
+        onNextModal([&](QWidget* w) {
+            ++shownForms;
             QCOMPARE(child<QPushButton>(w, "butStart")->text(), QStringLiteral("Close"));
+            QVERIFY(child<QCheckBox>(w, "chkDoNotShow")->isChecked());
+            child<QCheckBox>(w, "chkDoNotShow")->setChecked(false);
             child<QPushButton>(w, "butStart")->click();
         });
-        main_->menuItem(QStringLiteral("About1"))->trigger();
+        action(main_.get(), QStringLiteral("About1"))->trigger();
+        QCOMPARE(shownForms, 4);
         QVERIFY(!main_->aboutMode());
+        QCOMPARE(stored("ShowStartForm"), QStringLiteral("True"));
     }
 
-    // Pictures of the windows for a person to look at; written only when a folder is named.
+    // Pictures of the windows for a person to look at, written only when a folder is named.
     void grabScreens() {
         const QString dir = qEnvironmentVariable("HOLDFOLIO_GRAB_DIR");
         if (dir.isEmpty())
@@ -823,13 +1136,16 @@ private slots:
         createAccount(root, {QStringLiteral("Demo"), QStringLiteral("Personal"),
                              QStringLiteral("FIFO "), 1000});
         showMain();
+        QVERIFY(activate(main_.get()));
         QTest::qWait(1100);
         save(main_.get(), "main-no-account");
         grabMenu("StockActivity", dir + QStringLiteral("/menu-transaction-no-account.png"));
         grabMenu("File1", dir + QStringLiteral("/menu-file-no-account.png"));
 
         onNextModal([&](QWidget* dialog) {
-            auto* dlg = qobject_cast<TfrmAccount*>(dialog);
+            auto* dlg = qobject_cast<AccountsDialog*>(dialog);
+            QTest::qWait(50);
+            save(dialog, "accounts-shown");
             dlg->selectFolder(root + QStringLiteral("/Retirement Fund"));
             QTest::qWait(50);
             save(dialog, "accounts-selected");
@@ -837,6 +1153,10 @@ private slots:
             child<QLineEdit>(dialog, "txtNewAcct")->setText(QStringLiteral("College Savings"));
             QTest::qWait(50);
             save(dialog, "accounts-new-panel");
+            const QRect area = dialog->screen()->availableGeometry();
+            qInfo("screen %dx%d, dialog at %d,%d size %dx%d", area.width(), area.height(),
+                  dialog->frameGeometry().x(), dialog->frameGeometry().y(),
+                  dialog->frameGeometry().width(), dialog->frameGeometry().height());
             child<QPushButton>(dialog, "butCancelNewAccount")->click();
             dlg->selectFolder(root + QStringLiteral("/Demo"));
             child<QPushButton>(dialog, "butSelect")->click();
@@ -845,9 +1165,8 @@ private slots:
         QTest::qWait(50);
         save(main_.get(), "main-account-open");
         grabMenu("StockActivity", dir + QStringLiteral("/menu-transaction-open.png"));
-        grabMenu("File1", dir + QStringLiteral("/menu-file-open.png"));
         grabMenu("Options1", dir + QStringLiteral("/menu-options-open.png"));
-        main_->selectPageFromCode(TfrmMain::PageOpenPortfolio);
+        main_->selectPageFromCode(MainWindow::PageOpenPortfolio);
         QTest::qWait(50);
         save(main_.get(), "main-open-portfolio-page");
         onNextModal([&](QWidget* w) {
@@ -855,20 +1174,23 @@ private slots:
             save(w, "options-from-preferences");
             QTest::keyClick(w, Qt::Key_Escape);
         });
-        main_->menuItem(QStringLiteral("Prefrences"))->trigger();
-        main_->selectPageFromCode(TfrmMain::PageUpdate);
+        action(main_.get(), QStringLiteral("Prefrences"))->trigger();
+        main_->selectPageFromCode(MainWindow::PageUpdate);
         QTest::qWait(50);
         save(main_.get(), "main-update-page");
+        main_->showHelp(QStringLiteral("index.html"));
+        QTest::qWait(50);
+        save(main_->helpWindow(), "help-window");
 
-        TfrmAbout about;
+        AboutDialog about;
         about.show();
         QTest::qWait(50);
         save(&about, "startup-form");
-        TfrmCalculator calc(TfrmCalculator::Mode::Calculator);
+        CalculatorDialog calc;
         calc.show();
         QTest::qWait(50);
         save(&calc, "calculator");
-        TfrmCalculator cal(TfrmCalculator::Mode::Calendar);
+        CalendarDialog cal;
         cal.show();
         QTest::qWait(50);
         save(&cal, "calendar");
@@ -890,7 +1212,7 @@ private:
     QString openAccount(const QString& name) {
         const QString folder = createAccount(accountsRoot(home_->path()), {name});
         onNextModal([folder](QWidget* dialog) {
-            qobject_cast<TfrmAccount*>(dialog)->selectFolder(folder);
+            qobject_cast<AccountsDialog*>(dialog)->selectFolder(folder);
             child<QPushButton>(dialog, "butSelect")->click();
         });
         main_->showAccounts();
@@ -900,7 +1222,7 @@ private:
     }
 
     void grabMenu(const char* name, const QString& file) {
-        QMenu* m = main_->menu(QLatin1StringView(name));
+        auto* m = child<QMenu>(main_.get(), name);
         m->popup(main_->mapToGlobal(QPoint(10, 30)));
         QTest::qWait(50);
         QVERIFY(m->grab().save(file));
@@ -909,7 +1231,7 @@ private:
 
     QStringList texts() const {
         QStringList out;
-        for (const Shown& s : shown_)
+        for (const MessageRequest& s : shown_)
             out << s.text;
         return out;
     }
@@ -930,10 +1252,18 @@ private:
     QString ini_;
     std::shared_ptr<CountingSecretStore> secrets_;
     std::unique_ptr<QTemporaryDir> home_;
-    std::unique_ptr<TfrmMain> main_;
-    std::deque<Shown> shown_;
+    std::unique_ptr<MainWindow> main_;
+    std::deque<MessageRequest> shown_;
     std::deque<MessageResult> answers_;
 };
 
-QTEST_MAIN(UiTest)
+// The program's own application object, so that what it sets up is what the windows see.
+int main(int argc, char** argv) {
+    Application app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    UiTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_ui.moc"

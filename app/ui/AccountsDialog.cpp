@@ -1,7 +1,8 @@
-#include "app/ui/TfrmAccount.h"
+#include "app/ui/AccountsDialog.h"
 
 #include "app/session/AccountSession.h"
 #include "app/ui/MessageBox.h"
+#include "app/ui/ScreenFit.h"
 #include "app/ui/ShownAmount.h"
 
 #include <QApplication>
@@ -11,12 +12,12 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -36,43 +37,48 @@ void setHint(QWidget* w, const QString& hint) {
 QLabel* valueLabel(const QString& name, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
-    l->setMinimumWidth(140);
+    l->setMinimumWidth(120);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
 
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
 } // namespace
 
-TfrmAccount::TfrmAccount(AccountSession& session, QWidget* parent)
-    : QDialog(parent), session_(session) {
+AccountsDialog::AccountsDialog(AccountSession& session, QWidget* parent)
+    : QDialog(parent), session_(session), sysTree_(new QTreeWidget(this)),
+      butNew_(button(QStringLiteral("butNew"), QStringLiteral("&New"), this)),
+      butSelect_(button(QStringLiteral("butSelect"), QStringLiteral("&Open"), this)),
+      butDelete_(button(QStringLiteral("butDelete"), QStringLiteral("&Delete"), this)),
+      butCancel_(button(QStringLiteral("butCancel"), QStringLiteral("C&ancel"), this)),
+      optTrans_(new QRadioButton(QStringLiteral("A&ccount"), this)),
+      optUpdate_(new QRadioButton(QStringLiteral("&Update"), this)),
+      details_(new QStackedWidget(this)),
+      grpStatus_(new QGroupBox(QStringLiteral("Account Status:"), details_)),
+      grpNewAccountBox_(new QGroupBox(details_)) {
     setObjectName(QStringLiteral("TfrmAccount"));
     setWindowTitle(QStringLiteral("Holdfolio Portfolio Manager"));
 
-    sysTree_ = new QTreeWidget(this);
     sysTree_->setObjectName(QStringLiteral("sysTree"));
     sysTree_->setHeaderHidden(true);
-    sysTree_->setMinimumSize(260, 220);
+    sysTree_->setMinimumSize(200, 180);
+    sysTree_->setSelectionMode(QAbstractItemView::SingleSelection);
     sysTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    butNew_ = new QPushButton(QStringLiteral("New"), this);
-    butNew_->setObjectName(QStringLiteral("butNew"));
     setHint(butNew_, QStringLiteral("Create a new account"));
-    butSelect_ = new QPushButton(QStringLiteral("Open"), this);
-    butSelect_->setObjectName(QStringLiteral("butSelect"));
     setHint(butSelect_, QStringLiteral("Open an existing account"));
+    butSelect_->setAutoDefault(true);
     butSelect_->setDefault(true);
-    butDelete_ = new QPushButton(QStringLiteral("Delete"), this);
-    butDelete_->setObjectName(QStringLiteral("butDelete"));
     setHint(butDelete_, QStringLiteral("Remove an account"));
-    butCancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-    butCancel_->setObjectName(QStringLiteral("butCancel"));
-    for (QPushButton* b : {butNew_, butDelete_, butCancel_})
-        b->setAutoDefault(false);
 
-    optTrans_ = new QRadioButton(QStringLiteral("Account"), this);
     optTrans_->setObjectName(QStringLiteral("optTrans"));
     setHint(optTrans_, QStringLiteral("Open in transaction window"));
-    optUpdate_ = new QRadioButton(QStringLiteral("Update"), this);
     optUpdate_->setObjectName(QStringLiteral("optUpdate"));
     setHint(optUpdate_, QStringLiteral("Open in update window"));
     auto* startGroup = new QButtonGroup(this);
@@ -88,28 +94,23 @@ TfrmAccount::TfrmAccount(AccountSession& session, QWidget* parent)
     buttons->addWidget(optUpdate_);
     buttons->addStretch();
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(sysTree_, 1);
-    top->addLayout(buttons);
-
-    auto* status = new QGroupBox(QStringLiteral("Account Status:"), this);
-    status->setObjectName(QStringLiteral("grpStatus"));
-    auto* facts = new QFormLayout(status);
-    lblFiledate_ = valueLabel(QStringLiteral("lblFiledate"), status);
+    grpStatus_->setObjectName(QStringLiteral("grpStatus"));
+    auto* facts = new QFormLayout(grpStatus_);
+    lblFiledate_ = valueLabel(QStringLiteral("lblFiledate"), grpStatus_);
     setHint(lblFiledate_, QStringLiteral("Date account was last modified"));
-    lblTypeAccD_ = valueLabel(QStringLiteral("lblTypeAccD"), status);
-    lblMethodD_ = valueLabel(QStringLiteral("lblMethodD"), status);
-    lblCashAmtD_ = valueLabel(QStringLiteral("lblCashAmtD"), status);
-    lblCurrentD_ = valueLabel(QStringLiteral("lblCurrentD"), status);
+    lblTypeAccD_ = valueLabel(QStringLiteral("lblTypeAccD"), grpStatus_);
+    lblMethodD_ = valueLabel(QStringLiteral("lblMethodD"), grpStatus_);
+    lblCashAmtD_ = valueLabel(QStringLiteral("lblCashAmtD"), grpStatus_);
+    lblCurrentD_ = valueLabel(QStringLiteral("lblCurrentD"), grpStatus_);
     facts->addRow(lblFiledate_);
     facts->addRow(QStringLiteral("Account Type"), lblTypeAccD_);
     facts->addRow(QStringLiteral("Accounting Method"), lblMethodD_);
     facts->addRow(QStringLiteral("Cash Balance"), lblCashAmtD_);
     facts->addRow(QStringLiteral("Current Value"), lblCurrentD_);
 
-    grpNewAccountBox_ = new QGroupBox(this);
     grpNewAccountBox_->setObjectName(QStringLiteral("grpNewAccountBox"));
     auto* form = new QFormLayout(grpNewAccountBox_);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     txtNewAcct_ = new QLineEdit(grpNewAccountBox_);
     txtNewAcct_->setObjectName(QStringLiteral("txtNewAcct"));
     txtNewAcct_->setMaxLength(kAccountNameWidth);
@@ -129,34 +130,50 @@ TfrmAccount::TfrmAccount(AccountSession& session, QWidget* parent)
     form->addRow(QStringLiteral("Account Type"), cboType_);
     form->addRow(QStringLiteral("Accounting Method"), cboMethod_);
     form->addRow(QStringLiteral("Starting Cash Balance"), meStartBal_);
-    butCreate_ = new QPushButton(QStringLiteral("Create"), grpNewAccountBox_);
-    butCreate_->setObjectName(QStringLiteral("butCreate"));
+    butCreate_ = button(QStringLiteral("butCreate"), QStringLiteral("C&reate"), grpNewAccountBox_);
     butCreate_->setEnabled(false);
-    butCancelNewAccount_ = new QPushButton(QStringLiteral("Cancel"), grpNewAccountBox_);
-    butCancelNewAccount_->setObjectName(QStringLiteral("butCancelNewAccount"));
-    butCancelNewAccount_->setAutoDefault(false);
+    butCancelNewAccount_ =
+        button(QStringLiteral("butCancelNewAccount"), QStringLiteral("Cance&l"), grpNewAccountBox_);
     auto* panelButtons = new QHBoxLayout;
     panelButtons->addStretch();
     panelButtons->addWidget(butCreate_);
     panelButtons->addWidget(butCancelNewAccount_);
     form->addRow(panelButtons);
-    grpNewAccountBox_->hide();
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addWidget(status);
-    layout->addWidget(grpNewAccountBox_);
+    details_->addWidget(grpStatus_);
+    details_->addWidget(grpNewAccountBox_);
+    details_->setCurrentWidget(grpStatus_);
+    // Only the page shown counts: a hidden panel must not be reached by its Alt keys.
+    grpNewAccountBox_->setEnabled(false);
 
-    connect(sysTree_, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { sysTreeChange(current); });
-    connect(sysTree_, &QTreeWidget::itemDoubleClicked, this, [this] { butSelectClick(); });
-    connect(butNew_, &QPushButton::clicked, this, &TfrmAccount::butNewClick);
-    connect(butSelect_, &QPushButton::clicked, this, &TfrmAccount::butSelectClick);
-    connect(butDelete_, &QPushButton::clicked, this, &TfrmAccount::butDeleteClick);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(sysTree_, 1);
+    layout->addWidget(details_, 0, Qt::AlignTop);
+    layout->addLayout(buttons);
+
+    setTabOrder(sysTree_, txtNewAcct_);
+    setTabOrder(txtNewAcct_, cboType_);
+    setTabOrder(cboType_, cboMethod_);
+    setTabOrder(cboMethod_, meStartBal_);
+    setTabOrder(meStartBal_, butCreate_);
+    setTabOrder(butCreate_, butCancelNewAccount_);
+    setTabOrder(butCancelNewAccount_, butNew_);
+    setTabOrder(butNew_, butSelect_);
+    setTabOrder(butSelect_, butDelete_);
+    setTabOrder(butDelete_, butCancel_);
+    setTabOrder(butCancel_, optTrans_);
+    setTabOrder(optTrans_, optUpdate_);
+
+    connect(sysTree_, &QTreeWidget::itemSelectionChanged, this,
+            &AccountsDialog::treeSelectionChanged);
+    connect(sysTree_, &QTreeWidget::itemDoubleClicked, this, &AccountsDialog::openClicked);
+    connect(butNew_, &QPushButton::clicked, this, &AccountsDialog::newClicked);
+    connect(butSelect_, &QPushButton::clicked, this, &AccountsDialog::openClicked);
+    connect(butDelete_, &QPushButton::clicked, this, &AccountsDialog::deleteClicked);
     connect(butCancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(butCreate_, &QPushButton::clicked, this, &TfrmAccount::butCreateClick);
+    connect(butCreate_, &QPushButton::clicked, this, &AccountsDialog::createClicked);
     connect(butCancelNewAccount_, &QPushButton::clicked, this,
-            &TfrmAccount::butCancelNewAccountClick);
+            &AccountsDialog::cancelNewAccountClicked);
     connect(txtNewAcct_, &QLineEdit::textChanged, this,
             [this](const QString& t) { butCreate_->setEnabled(!t.isEmpty()); });
     connect(optTrans_, &QRadioButton::clicked, this, [this] { session_.setStartOnUpdate(false); });
@@ -166,19 +183,22 @@ TfrmAccount::TfrmAccount(AccountSession& session, QWidget* parent)
     showSessionState();
 }
 
-void TfrmAccount::showEvent(QShowEvent* event) {
+void AccountsDialog::showEvent(QShowEvent* event) {
     session_.dialogShown();
+    setNewPanelShown(false);
     meStartBal_->setText(QStringLiteral("0.00"));
     (session_.startOnUpdate() ? optUpdate_ : optTrans_)->setChecked(true);
     // What the dialog does on activation: the root exists and the tree shows it afresh.
     session_.ensureRoot();
     refreshTree();
     showSessionState();
+    sysTree_->setFocus();
     emit started();
     QDialog::showEvent(event);
+    fitIntoScreen(*this);
 }
 
-void TfrmAccount::addFolders(QTreeWidgetItem* parent, const QString& folder, int depth) {
+void AccountsDialog::addFolders(QTreeWidgetItem* parent, const QString& folder, int depth) {
     const QDir dir(folder);
     for (const QString& name :
          dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
@@ -190,7 +210,7 @@ void TfrmAccount::addFolders(QTreeWidgetItem* parent, const QString& folder, int
     }
 }
 
-void TfrmAccount::refreshTree() {
+void AccountsDialog::refreshTree() {
     const QSignalBlocker quiet(sysTree_);
     sysTree_->clear();
     auto* root = new QTreeWidgetItem(sysTree_, {QStringLiteral("Holdfolio Portfolio")});
@@ -198,11 +218,12 @@ void TfrmAccount::refreshTree() {
     root->setIcon(0, style()->standardIcon(QStyle::SP_DirHomeIcon));
     addFolders(root, session_.root(), 1);
     root->setExpanded(true);
-    sysTree_->setCurrentItem(nullptr);
+    // The root is current, so the arrow keys start there, but nothing is selected.
+    sysTree_->setCurrentItem(root, 0, QItemSelectionModel::NoUpdate);
     sysTree_->clearSelection();
 }
 
-QTreeWidgetItem* TfrmAccount::itemOf(const QString& folder) const {
+QTreeWidgetItem* AccountsDialog::itemOf(const QString& folder) const {
     const QString wanted = QDir::cleanPath(folder);
     QList<QTreeWidgetItem*> open{sysTree_->topLevelItem(0)};
     while (!open.isEmpty()) {
@@ -217,15 +238,30 @@ QTreeWidgetItem* TfrmAccount::itemOf(const QString& folder) const {
     return nullptr;
 }
 
-void TfrmAccount::selectFolder(const QString& folder) {
+void AccountsDialog::selectFolder(const QString& folder) {
     if (QTreeWidgetItem* item = itemOf(folder))
         sysTree_->setCurrentItem(item);
 }
 
-void TfrmAccount::sysTreeChange(QTreeWidgetItem* current) {
-    if (!current)
+void AccountsDialog::showSessionSelection() {
+    QTreeWidgetItem* item = session_.deleteEnabled() ? itemOf(session_.accountPath()) : nullptr;
+    const QSignalBlocker quiet(sysTree_);
+    if (item) {
+        sysTree_->setCurrentItem(item);
+        sysTree_->scrollToItem(item);
+    } else {
+        sysTree_->clearSelection();
+    }
+}
+
+void AccountsDialog::treeSelectionChanged() {
+    const QList<QTreeWidgetItem*> picked = sysTree_->selectedItems();
+    if (picked.isEmpty()) {
+        session_.clearSelection();
+        showSessionState();
         return;
-    const QString folder = current->data(0, kPathRole).toString();
+    }
+    const QString folder = picked.first()->data(0, kPathRole).toString();
     SessionMessage message;
     runGuarded(this, [&] { message = session_.selectFolder(folder); });
     showSessionState();
@@ -233,20 +269,19 @@ void TfrmAccount::sysTreeChange(QTreeWidgetItem* current) {
         showMessage(this, message.text, MessageKind::Information);
 }
 
-void TfrmAccount::showSessionState() {
+void AccountsDialog::showSessionState() {
     const ShownFacts& f = session_.facts();
     lblFiledate_->setText(f.fileDate);
     lblTypeAccD_->setText(f.type);
     lblMethodD_->setText(f.method);
     showAmount(lblCashAmtD_, f.cashBalance);
     showAmount(lblCurrentD_, f.currentValue);
-    if (grpNewAccountBox_->isHidden()) {
-        butSelect_->setEnabled(session_.openEnabled());
-        butDelete_->setEnabled(session_.deleteEnabled());
-    }
+    const bool panelShown = details_->currentWidget() == grpNewAccountBox_;
+    butSelect_->setEnabled(!panelShown && session_.openEnabled());
+    butDelete_->setEnabled(!panelShown && session_.deleteEnabled());
 }
 
-void TfrmAccount::butSelectClick() {
+void AccountsDialog::openClicked() {
     if (!butSelect_->isEnabled())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -262,61 +297,60 @@ void TfrmAccount::butSelectClick() {
         showMessage(this, result.message.text, MessageKind::Warning);
 }
 
-void TfrmAccount::setNewPanelShown(bool shown) {
-    grpNewAccountBox_->setVisible(shown);
+void AccountsDialog::setNewPanelShown(bool shown) {
+    details_->setCurrentWidget(shown ? grpNewAccountBox_ : grpStatus_);
+    grpNewAccountBox_->setEnabled(shown);
     butNew_->setEnabled(!shown);
     // While the panel is open the other buttons and the start choice leave the tab order.
     for (QWidget* w : {static_cast<QWidget*>(butNew_), static_cast<QWidget*>(butSelect_),
                        static_cast<QWidget*>(butDelete_), static_cast<QWidget*>(optTrans_),
                        static_cast<QWidget*>(optUpdate_)})
         w->setFocusPolicy(shown ? Qt::NoFocus : Qt::StrongFocus);
-    if (shown) {
-        butSelect_->setEnabled(false);
-        butDelete_->setEnabled(false);
-        butSelect_->setDefault(false);
-        butCreate_->setDefault(true);
+    butSelect_->setDefault(!shown);
+    butCreate_->setDefault(shown);
+    showSessionState();
+    if (shown)
         txtNewAcct_->setFocus();
-    } else {
-        butCreate_->setDefault(false);
-        butSelect_->setDefault(true);
-        butSelect_->setEnabled(session_.openEnabled());
-        butDelete_->setEnabled(session_.deleteEnabled());
-    }
-    adjustSize();
+    else if (isVisible())
+        sysTree_->setFocus();
 }
 
-void TfrmAccount::butNewClick() {
+void AccountsDialog::newClicked() {
     txtNewAcct_->clear();
     setNewPanelShown(true);
 }
 
-void TfrmAccount::butCancelNewAccountClick() {
+void AccountsDialog::cancelNewAccountClicked() {
     setNewPanelShown(false);
 }
 
-void TfrmAccount::butCreateClick() {
+void AccountsDialog::createClicked() {
     SessionMessage message;
     runGuarded(this, [&] {
         message = session_.create(txtNewAcct_->text(), cboType_->currentText(),
                                   cboMethod_->currentText(), meStartBal_->text());
     });
     refreshTree();
+    showSessionSelection();
     setNewPanelShown(false);
-    showSessionState();
     if (!message.isEmpty())
-        showMessage(this, message.text, MessageKind::Warning);
+        showMessage(this, message.text,
+                    message.kind == SessionMessage::Kind::Warning ? MessageKind::Warning
+                                                                  : MessageKind::Information);
 }
 
-void TfrmAccount::butDeleteClick() {
+void AccountsDialog::deleteClicked() {
+    const std::optional<QString> question = session_.deleteQuestion();
+    // A destructive question: Enter answers No.
+    const bool yes =
+        question && showMessage(this, *question, MessageKind::Confirmation, MessageButtons::YesNo,
+                                MessageResult::No) == MessageResult::Yes;
     SessionMessage message;
-    runGuarded(this, [&] {
-        const std::optional<QString> question = session_.deleteQuestion();
-        showSessionState();
-        const bool yes = question && showMessage(this, *question, MessageKind::Confirmation,
-                                                 MessageButtons::YesNo) == MessageResult::Yes;
-        message = session_.deleteSelected(yes);
-    });
-    refreshTree();
+    runGuarded(this, [&] { message = session_.deleteSelected(yes); });
+    if (yes) {
+        refreshTree();
+        showSessionSelection();
+    }
     showSessionState();
     if (!message.isEmpty())
         showMessage(this, message.text, MessageKind::Warning);

@@ -1,8 +1,9 @@
-#include "app/ui/TfrmAbout.h"
+#include "app/ui/AboutDialog.h"
 
 #include "app/session/AccountSession.h"
 #include "app/ui/Icons.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +15,9 @@ QString programVersion() {
     return QStringLiteral(HOLDFOLIO_VERSION_TEXT);
 }
 
-TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(QWidget* parent)
+    : QDialog(parent), butStart_(new QPushButton(this)),
+      chkDoNotShow_(new QCheckBox(QStringLiteral("&Do not show this window at start-up"), this)) {
     setObjectName(QStringLiteral("TfrmAbout"));
     setWindowTitle(QStringLiteral("Holdfolio"));
     auto* layout = new QVBoxLayout(this);
@@ -47,11 +50,12 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     top->addLayout(texts, 1);
     layout->addLayout(top);
 
-    butStart_ = new QPushButton(this);
     butStart_->setObjectName(QStringLiteral("butStart"));
     butStart_->setDefault(true);
     connect(butStart_, &QPushButton::clicked, this, &QDialog::accept);
+    chkDoNotShow_->setObjectName(QStringLiteral("chkDoNotShow"));
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chkDoNotShow_);
     buttons->addStretch();
     buttons->addWidget(butStart_);
     layout->addLayout(buttons);
@@ -59,13 +63,23 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(380);
 }
 
-QString TfrmAbout::startButtonText() const {
+QString AboutDialog::startButtonText() const {
     return aboutMode_ ? QStringLiteral("Close")
                       : QStringLiteral("&Start ") + QLatin1StringView(kApplicationTitle);
 }
 
-void TfrmAbout::showEvent(QShowEvent* event) {
+void AboutDialog::setShowAtStart(bool show) {
+    chkDoNotShow_->setChecked(!show);
+}
+
+bool AboutDialog::showAtStart() const {
+    return !chkDoNotShow_->isChecked();
+}
+
+void AboutDialog::showEvent(QShowEvent* event) {
     butStart_->setText(startButtonText());
+    // The start button holds the focus, so Enter starts; Escape closes the form as well.
+    butStart_->setFocus();
     QDialog::showEvent(event);
 }
 

@@ -1,12 +1,11 @@
-// The small utility window of the Options menu: a pocket calculator or a month calendar, shown
-// modally; Escape closes it.
+// The calculator of the Options menu ("&Calculator"): a pocket calculator in a small fixed-size
+// dialog, shown modally; typed keys work it and Escape closes it.
 #pragma once
 
 #include <QDialog>
 #include <QString>
 
 class QLineEdit;
-class QCalendarWidget;
 
 namespace holdfolio {
 
@@ -28,25 +27,21 @@ private:
     bool error_ = false;
 };
 
-class TfrmCalculator : public QDialog {
+class CalculatorDialog : public QDialog {
     Q_OBJECT
 public:
-    enum class Mode { Calculator, Calendar };
-    explicit TfrmCalculator(Mode mode, QWidget* parent = nullptr);
+    explicit CalculatorDialog(QWidget* parent = nullptr);
 
-    Mode mode() const { return mode_; }
-    // The calculator's display text.
     QString displayText() const;
+    // One key as CalculatorEngine::press takes it.
     void pressKey(const QString& key);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    Mode mode_;
     CalculatorEngine engine_;
-    QLineEdit* display_ = nullptr;
-    QCalendarWidget* calendar_ = nullptr;
+    QLineEdit* display_;
 };
 
 } // namespace holdfolio

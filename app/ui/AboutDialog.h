@@ -1,10 +1,11 @@
 // The start-up form: program name, version and title, and the start button that closes it.
-// Shown once at start-up and again by "&About..." (the button then reads "Close").
+// Shown at start-up unless the user chose not to see it again, and by "&About..." (the button
+// then reads "Close"). Enter and Escape close it as the start button does.
 #pragma once
 
 #include <QDialog>
 
-class QLabel;
+class QCheckBox;
 class QPushButton;
 
 namespace holdfolio {
@@ -12,21 +13,26 @@ namespace holdfolio {
 // The version the program shows and the version check compares.
 QString programVersion();
 
-class TfrmAbout : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmAbout(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
     // Whether the main window's about mode is set; read each time the form is shown.
     void setAboutMode(bool about) { aboutMode_ = about; }
     QString startButtonText() const;
+
+    // The "do not show again" box: set from the setting before showing, read after closing.
+    void setShowAtStart(bool show);
+    bool showAtStart() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     bool aboutMode_ = false;
-    QPushButton* butStart_ = nullptr;
+    QPushButton* butStart_;
+    QCheckBox* chkDoNotShow_;
 };
 
 } // namespace holdfolio

@@ -1,67 +1,73 @@
 // The main window: the application shell from start to end of the program. It holds the account
 // session, the one settings store of the run, the HTTP clients, the five pages, the main menu and
 // its two account states, the status bar and clock, the tray icon, and opens the Accounts dialog,
-// the options and login dialogs, the utility windows and the help pages.
+// the start-up form, the options and login dialogs, the utility windows and the help window.
+//
+// Keys: Escape asks "Exit Holdfolio" and F1 shows the help, while the keyboard is on the shell
+// itself (the window, its menu bar, the page tabs or the "Open Portfolio" page); a control of a
+// page keeps them. Ctrl+Tab and Ctrl+PgDn (Ctrl+Shift+Tab, Ctrl+PgUp back) switch pages as a tab
+// click does, while an account is open.
 #pragma once
 
 #include "app/settings/Settings.h"
+#include "app/ui/MainMenu.h"
 #include "app/valuation/Holdings.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <memory>
 
-class QCheckBox;
 class QLabel;
-class QMenu;
-class QSystemTrayIcon;
-class QTabBar;
 class QTabWidget;
 class QTimer;
-class QToolButton;
 
 namespace holdfolio {
 
+class AboutDialog;
 class AccountSession;
+class AccountsDialog;
+class AccountsPage;
+class HelpWindow;
 class HttpClient;
-class TfrmAbout;
-class TfrmAccount;
-class TfrmOptions;
-class TfrmServiceID;
+class OptionsDialog;
+class Page;
+class ServiceLoginDialog;
+class TrayIcon;
+class UpdatePage;
 struct OptionsValues;
 
-class TfrmMain : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    enum Page { PageOpenPortfolio, PageActivity, PageUpdate, PageGraphs, PageReports };
+    enum PageIndex { PageOpenPortfolio, PageActivity, PageUpdate, PageGraphs, PageReports };
 
     // dataFolder holds the accounts root and the program's own files. settings is the store for
     // the whole run; the window writes "Directory" into it and applies a read before it returns.
     // The secret store behind it is not asked for the password until the password is needed
     // (servicePassword), so a slow or missing secret service cannot hold up the start.
-    TfrmMain(const QString& dataFolder, std::unique_ptr<Settings> settings,
-             QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    MainWindow(const QString& dataFolder, std::unique_ptr<Settings> settings,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     AccountSession& session() { return *session_; }
     Settings& settings() { return *settings_; }
-    TfrmOptions* optionsDialog() const { return frmOptions_; }
-    TfrmServiceID* serviceLoginDialog() const { return frmServiceID_; }
+    const MainMenu& mainMenu() const { return *menu_; }
+    OptionsDialog* optionsDialog() const { return optionsDialog_; }
+    ServiceLoginDialog* serviceLoginDialog() const { return serviceLoginDialog_; }
     // The quote client (also the Update page's chart pictures) and the version-check client.
-    HttpClient& quoteClient() { return *agHttp_; }
+    HttpClient& quoteClient() { return *quoteHttp_; }
     HttpClient& versionClient() { return *versionHttp_; }
     // The line width the grids are drawn with, 0 to 5.
     int gridLineWidth() const { return gridLineWidth_; }
-    // A menu item by its name (also the menus' own items: "File1", "StockActivity", …).
-    QAction* menuItem(const QString& name) const;
-    QMenu* menu(const QString& name) const;
-    QTabWidget* pageControl() const { return sPageControl1_; }
-    QSystemTrayIcon* trayIcon() const { return tray_; }
-    QMenu* trayMenu() const { return popTrayMenu_; }
+    QTabWidget* pageControl() const { return pages_; }
+    TrayIcon* trayIcon() const { return tray_; }
     // The Accounts dialog once created, else null.
-    TfrmAccount* accountDialog() const { return frmAccount_; }
+    AccountsDialog* accountsDialog() const { return accountsDialog_; }
+    // The help window once opened, else null.
+    HelpWindow* helpWindow() const { return helpWindow_; }
     QLabel* statusPanel(int index) const; // 1..4
 
+    // The start-up form, modally, unless the user chose not to see it at start-up.
+    void showStartupForm();
     // The Accounts dialog, modally, with the account commands off while it shows.
     void showAccounts();
     void enableAccountCommands();
@@ -102,24 +108,8 @@ public:
     void loadServicePassword();
     // The Service Login dialog, modally, with the password loaded.
     void showServiceLogin();
-
-    // Menu commands and tray commands, as the menus run them.
-    void openCabinetClick();
-    void exitClick();
-    void modemUpdatePricesClick();
-    void realtimeStreamer1Click();
-    void spGraphClick();
-    void caclulatorClick();
-    void prefrencesClick();
-    void calendarClick();
-    void menuconveracctClick();
-    void dataConnectionTest1Click();
-    void contentsClick();
-    void holdfolBasicsClick();
-    void about1Click();
-    void trayAboutClick();
-    void restore1Click();
-    void trayDoubleClick();
+    // A help page ("index.html", …) in the help window.
+    void showHelp(const QString& page);
 
 signals:
     // The page-change save ran (tests and the settings store listen).
@@ -133,72 +123,74 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildMenus();
+    void connectMenu();
     void buildPages();
+    void buildPageKeys();
     void buildStatusBar();
     void buildTray();
-    void buildDialogs();
+    Page* page(int index) const;
     SettingsSave collectFor(int activePage) const;
     void writeAndReadBack(int activePage);
     void optionsSaved(const OptionsValues& values);
     void serviceLoginSaved();
-    QMenu* addMenu(QMenu* parent, const QString& name, const QString& caption);
-    QAction* addItem(QMenu* menu, const QString& name, const QString& caption, bool enabled,
-                     void (TfrmMain::*command)() = nullptr);
     void notAvailable(const QString& caption);
     void setTabPictures(bool enabled);
     void updatePasswordItems();
     void accountOpened(bool showUpdate);
     void pageSwitched(int index);
-    void sPageControl1Changing(int leaving);
-    void sPageControl1Change();
-    void pageShow(int index);
-    void tbTransactionChange(int index);
-    void placeDrawer();
-    void showUtility(bool calculator);
+    void leavePage(int leaving);
+    void enterPage();
+    void keepKeyboardFocus();
+    bool keyboardOnShell() const;
     void showAboutForm();
     void checkVersionAtStart();
-    void timerMainTick();
-    void trayAnimationTick();
-    void terminateNow();
+    void showClock();
+
+    // Menu and tray commands.
+    void showUpdatePage();
+    void showStreamer();
+    void showGraphsPage();
+    void showCalculator();
+    void showCalendar();
+    void showOptions();
+    void convertAccounts();
+    void testDataConnection();
+    void showAbout();
+    void aboutFromTray();
+    void restoreFromTray();
+    void trayDoubleClicked();
+    void shutDownNow();
 
     std::unique_ptr<AccountSession> session_;
     std::unique_ptr<Settings> settings_;
+    std::unique_ptr<MainMenu> menu_;
     // The Activity page's firm view and the cash balance it last showed.
     TotalsState totals_;
     QString dataFolder_;
     // The streamer client and the fourth client that takes only the proxy host join with the
     // features that use them; until then the proxy goes to these two.
-    HttpClient* agHttp_ = nullptr;
-    HttpClient* versionHttp_ = nullptr;
-    TfrmOptions* frmOptions_ = nullptr;
-    TfrmServiceID* frmServiceID_ = nullptr;
-    // The Update page's bottom panel: "Show Hotwatch Panel", "Show Boarder", "Show MTime".
-    QCheckBox* optHide_ = nullptr;
-    QCheckBox* optPage_ = nullptr;
-    QCheckBox* optMrkTime_ = nullptr;
+    HttpClient* quoteHttp_;
+    HttpClient* versionHttp_;
+    OptionsDialog* optionsDialog_ = nullptr;
+    ServiceLoginDialog* serviceLoginDialog_ = nullptr;
     // The last read, for the values whose pages are not built yet (grid fonts, sort order,
     // refresh, update stamps, service, IndicesCountry, current watch list).
     SettingsRead held_;
     int gridLineWidth_ = 1;
-    QTabWidget* sPageControl1_ = nullptr;
-    QWidget* sPanelcab_ = nullptr;
-    QTabBar* tbTransaction_ = nullptr;
-    QToolButton* btnAccDrawer_ = nullptr;
-    QToolButton* imgNoAccount_ = nullptr;
-    QLabel* lblAccountShown_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    AccountsPage* accountsPage_ = nullptr;
+    UpdatePage* updatePage_ = nullptr;
+    QAction* nextPage_ = nullptr;
+    QAction* previousPage_ = nullptr;
     QLabel* statusPanels_[4] = {};
-    QTimer* timerMain_ = nullptr;
-    QTimer* timer3_ = nullptr;
-    QSystemTrayIcon* tray_ = nullptr;
-    QMenu* popTrayMenu_ = nullptr;
-    QAction* animateIcon1_ = nullptr;
-    TfrmAccount* frmAccount_ = nullptr;
-    TfrmAbout* frmAbout_ = nullptr;
+    QTimer* clock_ = nullptr;
+    TrayIcon* tray_ = nullptr;
+    AccountsDialog* accountsDialog_ = nullptr;
+    AboutDialog* aboutDialog_ = nullptr;
+    HelpWindow* helpWindow_ = nullptr;
 
     int activationCount_ = 0;
-    int previousPage_ = 0;
-    int trayFrame_ = 0;
+    int shownPage_ = 0;
     bool changingFromCode_ = false;
     bool closing_ = false;
     bool terminating_ = false;
