@@ -140,7 +140,7 @@ void MainWindow::buildPages() {
 }
 
 void MainWindow::buildPageKeys() {
-    const auto pageKey = [this](const char* name, int step, QList<QKeySequence> keys) {
+    const auto pageKey = [this](const char* name, int step, const QList<QKeySequence>& keys) {
         auto* a = new QAction(this);
         a->setObjectName(QLatin1StringView(name));
         a->setShortcuts(keys);

@@ -52,7 +52,7 @@ namespace {
 // Runs `act` on the next modal window as soon as it is up (exec() blocks the test otherwise).
 // Gives up after five seconds, so that a window that never came cannot catch a later one. A
 // window that `act` left open (a check failed in it) is closed, so that the test goes on.
-QPointer<QTimer> onNextModal(std::function<void(QWidget*)> act) {
+QPointer<QTimer> onNextModal(const std::function<void(QWidget*)>& act) {
     auto* poll = new QTimer;
     poll->setInterval(5);
     QElapsedTimer deadline;
@@ -1139,6 +1139,9 @@ private slots:
         QVERIFY(activate(main_.get()));
         QTest::qWait(1100);
         save(main_.get(), "main-no-account");
+        press(Qt::Key_Tab);
+        QTest::qWait(50);
+        save(main_.get(), "main-keyboard-on-drawer");
         grabMenu("StockActivity", dir + QStringLiteral("/menu-transaction-no-account.png"));
         grabMenu("File1", dir + QStringLiteral("/menu-file-no-account.png"));
 
@@ -1210,7 +1213,7 @@ private:
     }
 
     QString openAccount(const QString& name) {
-        const QString folder = createAccount(accountsRoot(home_->path()), {name});
+        QString folder = createAccount(accountsRoot(home_->path()), {name});
         onNextModal([folder](QWidget* dialog) {
             qobject_cast<AccountsDialog*>(dialog)->selectFolder(folder);
             child<QPushButton>(dialog, "butSelect")->click();
