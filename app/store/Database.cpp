@@ -256,7 +256,9 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, con
         throw StoreError(StoreError::Kind::Engine,
                          QStringLiteral("The file %1 exists already").arg(path));
 
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // A connection lives on one thread, so it takes no lock of its own: the builds read every
+    // value of a large account through the column calls, each of which would take it.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode != OpenMode::Existing)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* raw = nullptr;

@@ -133,13 +133,22 @@ Scan scanTransactions(Database& db, const FirmFilter& filter, Wanted wanted) {
         }
     }
 
-    enum Column { Security, Category, SharesSql, NewShares, Netd, Net, Firm, Side };
-    Statement& s = db.cached(
-        wanted.groups
-            ? QStringLiteral("SELECT SECURITY, CATAGORY, SHARES_SQL, NEWSHARES, NETD, NET, FIRM,"
-                             " L_S FROM invest")
-            : QStringLiteral(
-                  "SELECT SECURITY, CATAGORY, SHARES_SQL, NEWSHARES, NETD, NET, FIRM FROM invest"));
+    // Only the columns the wanted figures read: over a large account each one costs.
+    QStringList columns;
+    const auto column = [&columns](const char* name) {
+        columns << QLatin1StringView(name);
+        return int(columns.size() - 1);
+    };
+    const bool sums = wanted.groups || wanted.value;
+    const int Security = column("SECURITY");
+    const int Category = wanted.groups || wanted.cash ? column("CATAGORY") : -1;
+    const int SharesSql = sums ? column("SHARES_SQL") : -1;
+    const int NewShares = sums ? column("NEWSHARES") : -1;
+    const int Netd = wanted.groups || wanted.cash ? column("NETD") : -1;
+    const int Net = wanted.cash ? column("NET") : -1;
+    const int Firm = filter.active && (wanted.cash || wanted.value) ? column("FIRM") : -1;
+    const int Side = wanted.groups ? column("L_S") : -1;
+    Statement& s = db.cached(QStringLiteral("SELECT %1 FROM invest").arg(columns.join(u", ")));
     const FirmMatch firm(filter);
     Scan out;
     OptNumber cash;
