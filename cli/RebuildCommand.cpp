@@ -19,21 +19,21 @@ int runRebuild(const Context& ctx, const QStringList& args) {
         std::unique_ptr<Database> db = openAccount(ctx, args[0]);
         QString table;
         if (kind == u"holdings") {
-            rebuildHoldings(*db);
+            valuation::rebuildHoldings(*db);
             table = QStringLiteral("UpdateV");
         } else if (kind == u"fifo") {
-            buildFifoReport(*db);
+            valuation::buildFifoReport(*db);
             table = QStringLiteral("FIFO");
         } else {
             // The open rows are read from the holdings, so both builds stand or fall together.
             DbTransaction tx(*db);
-            rebuildHoldings(*db);
-            buildRateOfReturn(*db, nowToSecond());
+            valuation::rebuildHoldings(*db);
+            valuation::buildRateOfReturn(*db, nowToSecond());
             tx.commit();
             table = QStringLiteral("ROR");
         }
         dumpTable(*db, table, ctx.out);
-    } catch (const StoreError& e) {
+    } catch (const Error& e) {
         ctx.err << e.text() << '\n';
         return kStorage;
     }

@@ -85,7 +85,7 @@ int cmdCreate(const Context& ctx, QStringList args) {
         auto amount = parseShownAmount(*c);
         if (!amount)
             throw UsageError{QStringLiteral("not an amount: ") + *c};
-        acct.startingBalance = roundAsShown(u"0.00", *amount);
+        acct.startingBalance = roundHalfAway(*amount, 2);
     }
     expectPlain(args, 1);
     acct.name = args.at(0);

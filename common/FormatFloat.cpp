@@ -1,24 +1,13 @@
 #include "common/FormatFloat.h"
 
-#include <QList>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace holdfolio {
 namespace {
 
-struct Section {
-    QString prefix;
-    QString suffix;
-    int minInt = 0;  // '0' placeholders before the decimal point
-    int minFrac = 0; // '0' placeholders after it
-    int maxFrac = 0; // all placeholders after it
-    bool grouping = false;
-    bool hasDigits = false;
-};
+using Section = Picture::Section;
 
 QList<QString> splitSections(QStringView pattern) {
     QList<QString> out;
@@ -47,6 +36,7 @@ QList<QString> splitSections(QStringView pattern) {
 
 Section parseSection(const QString& text) {
     Section s;
+    s.empty = text.isEmpty();
     bool afterPoint = false;
     bool seenDigit = false;
     QChar quote;
@@ -83,30 +73,47 @@ Section parseSection(const QString& text) {
     return s;
 }
 
-// Digits of |value| rounded half away from zero to `decimals` places, working on the
-// 15-significant-digit decimal form so that binary noise does not decide the rounding.
-// Returns the integer part and the fraction part as digit strings.
-void roundDecimal(double value, int decimals, std::string& intPart, std::string& fracPart) {
+// |value| rounded half away from zero to `decimals` places, working on the 15-significant-digit
+// decimal form so that binary noise does not decide the rounding.
+struct Rounded {
+    std::string intPart;  // without leading zeros; empty for 0
+    std::string fracPart; // exactly `decimals` digits
+    bool exact = false;   // the form had no nonzero digit beyond the places kept
+};
+
+Rounded roundDecimal(double value, int decimals) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    // buf: d.dddddddddddddde[+-]xx
+    // d.dddddddddddddde[+-]xx, whatever the C locale says about decimal points.
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14)
+            .ptr;
+    const std::string text(buf, end);
     std::string mant;
-    mant += buf[0];
-    mant.append(buf + 2, 14);
-    int exp = std::atoi(std::strchr(buf, 'e') + 1);
+    mant += text[0];
+    mant.append(text, 2, 14);
+    int exp = 0;
+    const size_t e = text.find('e');
+    const char* expBegin = text.data() + e + 1;
+    if (*expBegin == '+')
+        ++expBegin;
+    std::from_chars(expBegin, text.data() + text.size(), exp);
     // The number is 0.mant * 10^(exp+1).
     int pointPos = exp + 1;         // digits of mant before the decimal point
     int keep = pointPos + decimals; // digits of mant to keep
+    Rounded r;
     std::string digits;
     if (keep < 0) {
         digits = "0";
         pointPos = 1;
+        r.exact = value == 0;
     } else {
-        bool roundUp = keep < static_cast<int>(mant.size()) && mant[keep] >= '5';
-        if (keep <= static_cast<int>(mant.size()))
+        const int size = static_cast<int>(mant.size());
+        r.exact = keep >= size || mant.find_first_not_of('0', size_t(keep)) == std::string::npos;
+        const bool roundUp = keep < size && mant[keep] >= '5';
+        if (keep <= size)
             digits = mant.substr(0, keep);
         else
-            digits = mant + std::string(keep - mant.size(), '0');
+            digits = mant + std::string(keep - size, '0');
         if (roundUp) {
             int i = static_cast<int>(digits.size()) - 1;
             while (i >= 0 && digits[i] == '9') {
@@ -128,10 +135,11 @@ void roundDecimal(double value, int decimals, std::string& intPart, std::string&
     }
     while (static_cast<int>(digits.size()) < pointPos + decimals)
         digits += '0';
-    intPart = digits.substr(0, pointPos);
-    fracPart = digits.substr(pointPos, decimals);
-    size_t nz = intPart.find_first_not_of('0');
-    intPart = nz == std::string::npos ? std::string() : intPart.substr(nz);
+    r.intPart = digits.substr(0, pointPos);
+    r.fracPart = digits.substr(pointPos, decimals);
+    const size_t nz = r.intPart.find_first_not_of('0');
+    r.intPart = nz == std::string::npos ? std::string() : r.intPart.substr(nz);
+    return r;
 }
 
 bool allZero(const std::string& s) {
@@ -147,10 +155,10 @@ QString render(const Section& s, const std::string& intDigits, std::string fracD
         fracDigits.pop_back();
     std::string grouped;
     if (s.grouping) {
-        int n = static_cast<int>(intPart.size());
+        const int n = static_cast<int>(intPart.size());
         for (int i = 0; i < n; ++i) {
             grouped += intPart[i];
-            int left = n - i - 1;
+            const int left = n - i - 1;
             if (left > 0 && left % 3 == 0)
                 grouped += ',';
         }
@@ -165,37 +173,66 @@ QString render(const Section& s, const std::string& intDigits, std::string fracD
 
 } // namespace
 
-QString formatFloat(QStringView pattern, double value) {
+Picture::Picture(QStringView pattern) : pattern_(pattern.toString()) {
+    for (const QString& t : splitSections(pattern))
+        sections_.append(parseSection(t));
+}
+
+QString Picture::format(double value) const {
     if (std::isnan(value) || std::isinf(value))
         return QString::number(value);
-    const QList<QString> texts = splitSections(pattern);
-    QList<Section> sections;
-    for (const QString& t : texts)
-        sections.append(parseSection(t));
-    if (sections.isEmpty() || !sections[0].hasDigits) {
+    if (sections_.isEmpty() || !sections_[0].hasDigits) {
         // A pattern without placeholders behaves like a general format.
         return QString::number(value, 'g', 15);
     }
-    const Section& pos = sections[0];
-    std::string intDigits, fracDigits;
-    roundDecimal(value, pos.maxFrac, intDigits, fracDigits);
-    const bool zero = allZero(intDigits) && allZero(fracDigits);
-    if (zero) {
-        if (sections.size() >= 3 && !texts[2].isEmpty())
-            return sections[2].hasDigits
-                       ? render(sections[2], {}, std::string(sections[2].maxFrac, '0'))
-                       : sections[2].prefix;
-        return render(pos, intDigits, fracDigits);
+    const Section& pos = sections_[0];
+    const Rounded r = roundDecimal(value, pos.maxFrac);
+    if (allZero(r.intPart) && allZero(r.fracPart)) {
+        if (sections_.size() >= 3 && !sections_[2].empty)
+            return sections_[2].hasDigits
+                       ? render(sections_[2], {}, std::string(sections_[2].maxFrac, '0'))
+                       : sections_[2].prefix;
+        return render(pos, r.intPart, r.fracPart);
     }
     if (value < 0) {
-        if (sections.size() >= 2 && !texts[1].isEmpty()) {
-            const Section& neg = sections[1];
-            roundDecimal(value, neg.maxFrac, intDigits, fracDigits);
-            return render(neg, intDigits, fracDigits);
+        if (sections_.size() >= 2 && !sections_[1].empty) {
+            const Section& neg = sections_[1];
+            const Rounded n = roundDecimal(value, neg.maxFrac);
+            return render(neg, n.intPart, n.fracPart);
         }
-        return u'-' + render(pos, intDigits, fracDigits);
+        return u'-' + render(pos, r.intPart, r.fracPart);
     }
-    return render(pos, intDigits, fracDigits);
+    return render(pos, r.intPart, r.fracPart);
+}
+
+namespace pictures {
+const Picture kMoney(u"$#,##0.00;(#,##0.00)");
+const Picture kMoneyTrimmed(u"$#,##0.##");
+const Picture kSignedMoney(u"$#,##0.#0");
+const Picture kPlainAmount(u"#,##0.00");
+const Picture kShares(u"#,##0.#####");
+const Picture kUnitPrice(u"###0.####");
+const Picture kPercent(u"#0.00%");
+const Picture kShortPercent(u"##.##%");
+} // namespace pictures
+
+QString formatFloat(QStringView pattern, double value) {
+    return Picture(pattern).format(value);
+}
+
+double roundHalfAway(double value, int places) {
+    if (!std::isfinite(value))
+        return value;
+    const Rounded r = roundDecimal(value, places);
+    if (r.exact)
+        return value;
+    std::string text = value < 0 ? "-" : "";
+    text += r.intPart.empty() ? "0" : r.intPart;
+    if (!r.fracPart.empty())
+        text += '.' + r.fracPart;
+    double out = 0;
+    std::from_chars(text.data(), text.data() + text.size(), out);
+    return out == 0 ? 0.0 : out; // no negative zero
 }
 
 std::optional<double> parseShownAmount(QStringView text) {
@@ -223,10 +260,6 @@ std::optional<double> parseShownAmount(QStringView text) {
     if (!ok)
         return std::nullopt;
     return negative ? -v : v;
-}
-
-double roundAsShown(QStringView pattern, double value) {
-    return parseShownAmount(formatFloat(pattern, value)).value_or(0.0);
 }
 
 } // namespace holdfolio

@@ -15,10 +15,6 @@ QString shownDateTime(const QDateTime& moment) {
     return QLocale::system().toString(moment, QLocale::ShortFormat);
 }
 
-QString amount(double value) {
-    return formatFloat(kMoneyPattern, value);
-}
-
 } // namespace
 
 QString accountInUseMessage(const QString& accountName) {
@@ -67,9 +63,9 @@ void AccountSession::clearFacts() {
 void AccountSession::showFacts(const AccountFacts& f) {
     facts_.type = f.type;
     facts_.method = f.method;
-    facts_.cashBalance = amount(f.cashBalance);
-    facts_.cashHidden = formatFloat(kPlainAmountPattern, f.cashBalance);
-    facts_.currentValue = amount(f.currentValue);
+    facts_.cashBalance = shownMoney(f.cashBalance);
+    facts_.cashHidden = formatFloat(pictures::kPlainAmount, f.cashBalance);
+    facts_.currentValue = shownMoney(f.currentValue);
     cashTotal_ = QString::number(f.cashBalance, 'g', 15);
 }
 

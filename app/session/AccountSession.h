@@ -4,6 +4,7 @@
 // failures are thrown as StoreError for the general error display.
 #pragma once
 
+#include "app/session/Figures.h"
 #include "app/store/Account.h"
 #include "app/store/Accounts.h"
 
@@ -15,7 +16,6 @@
 
 namespace holdfolio {
 
-inline constexpr char16_t kPlainAmountPattern[] = u"#,##0.00";
 inline constexpr const char* kCaptionNoAccount = "Holdfolio 7";
 inline constexpr const char* kApplicationTitle = "Holdfolio 2000";
 
@@ -35,9 +35,9 @@ struct ShownFacts {
     QString fileDate;
     QString type;
     QString method;
-    QString cashBalance;  // kMoneyPattern
-    QString cashHidden;   // kPlainAmountPattern
-    QString currentValue; // kMoneyPattern
+    ShownAmount cashBalance;
+    QString cashHidden; // the plain amount picture
+    ShownAmount currentValue;
 };
 
 class AccountSession : public QObject {

@@ -12,6 +12,7 @@
 #include "app/settings/ProxySettings.h"
 #include "app/settings/SecretStore.h"
 #include "app/settings/ServiceLogin.h"
+#include "common/Error.h"
 
 #include <QHash>
 #include <QProcessEnvironment>
@@ -20,19 +21,13 @@
 #include <QString>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace holdfolio {
 
 // A save that did not reach the settings file; the text names the file.
-class SettingsError : public std::runtime_error {
+class SettingsError : public Error {
 public:
-    explicit SettingsError(const QString& text)
-        : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    explicit SettingsError(const QString& text) : Error(Kind::NotSaved, text) {}
 };
 
 // The Update page's automatic refresh, stored as "Off", "1min", "5min", "15min".

@@ -1,5 +1,9 @@
 // The open account: owns its one database connection and announces changes to its data.
 // Pages listen to the signals and refresh; no window owns SQL.
+//
+// Every operation that writes notes what it changed on the connection (Database::noteChange);
+// once its work is committed, the account emits each signal named by the notes once, in the
+// order declared below. Work that fails or rolls back emits nothing.
 #pragma once
 
 #include "app/store/Database.h"
@@ -21,8 +25,9 @@ public:
     const QString& path() const { return path_; }
     const QString& name() const { return name_; }
 
-    // Hands the connection back (to close or compact it); the account is unusable after.
-    std::unique_ptr<Database> release() { return std::move(db_); }
+    // Hands the connection back (to close or compact it); the account is unusable after and
+    // announces nothing more.
+    std::unique_ptr<Database> release();
 
 signals:
     void transactionsChanged();
@@ -31,6 +36,8 @@ signals:
     void firmsChanged();
 
 private:
+    void announce(DataChanges what);
+
     std::unique_ptr<Database> db_;
     QString path_;
     QString name_;

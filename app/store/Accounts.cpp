@@ -150,15 +150,21 @@ AccountFacts readAccountFacts(Database& db) {
 }
 
 void copySymbolsToTransactions(Database& db) {
+    DbTransaction tx(db);
     Statement rows = db.prepare(QStringLiteral("SELECT SECURITY, SYMBOL FROM UpdateV"));
-    Statement& update =
-        db.cached(QStringLiteral("UPDATE invest SET SYMBOL = ? WHERE SECURITY = ?"));
+    // Rows that hold the symbol already are left alone, so that only a real change is announced.
+    Statement& update = db.cached(
+        QStringLiteral("UPDATE invest SET SYMBOL = ?1 WHERE SECURITY = ?2 AND SYMBOL IS NOT ?1"));
+    int changed = 0;
     while (rows.next()) {
         update.reset();
         update.bind(1, schema::fitToColumn(schema::invest, u"SYMBOL", rows.value(1)));
         update.bind(2, rows.value(0));
-        update.run();
+        changed += update.run();
     }
+    if (changed > 0)
+        db.noteChange(DataChange::Transactions);
+    tx.commit();
 }
 
 bool convertAccount(Database& db) {
@@ -184,6 +190,8 @@ bool convertAccount(Database& db) {
             db.exec(
                 QStringLiteral("ALTER TABLE FIFO ADD COLUMN %1 Numeric").arg(QLatin1StringView(c)));
     copySymbolsToTransactions(db);
+    // The transactions' table was made anew; the cards and firms are as they were.
+    db.noteChange(DataChange::Transactions);
     tx.commit();
     return true;
 }

@@ -59,7 +59,8 @@ struct AccountFacts {
 AccountFacts readAccountFacts(Database& db);
 
 // Brings a database of the earlier layout to the current schema, in one transaction.
-// Returns true when it converted, false (having changed nothing) when it was current.
+// Returns true when it converted (a change of the transactions), false (having changed
+// nothing) when it was current.
 bool convertAccount(Database& db);
 
 // The conversion guarded by the version record in iniPath ("dbVersion", "ver"). Returns the
@@ -79,7 +80,8 @@ void deleteAccount(const QString& accountPath, const QString& sideFolder);
 // failing compaction leaves the account file as it was. Returns false when it failed.
 bool closeAccountDatabase(std::unique_ptr<Database> db);
 
-// Copies each holdings row's symbol into the transactions of its security.
+// Copies each holdings row's symbol into the transactions of its security, in one transaction;
+// a change of the transactions when any row's symbol differed.
 void copySymbolsToTransactions(Database& db);
 
 } // namespace holdfolio

@@ -13,6 +13,15 @@ QString engineText(sqlite3* db, int rc) {
     return QString::fromUtf8(msg ? msg : sqlite3_errstr(rc));
 }
 
+StoreError::Kind kindOf(int rc) {
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return StoreError::Kind::InUse;
+    if (primary == SQLITE_NOTADB)
+        return StoreError::Kind::NotADatabase;
+    return StoreError::Kind::Engine;
+}
+
 } // namespace
 
 // ---- Statement ----
@@ -21,7 +30,7 @@ Statement::Statement(Database& db, const QString& sql) : db_(&db), sql_(sql) {
     const QByteArray text = sql.toUtf8();
     int rc = sqlite3_prepare_v2(db.db_, text.constData(), int(text.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK)
-        db.raise(rc);
+        db.raise(rc, sql);
 }
 
 Statement::~Statement() {
@@ -117,7 +126,7 @@ int Statement::parameterCount() const {
 
 bool Statement::next() {
     if (!started_) {
-        db_->countStatement();
+        db_->countStatement(sql_);
         started_ = true;
     }
     int rc = sqlite3_step(stmt_);
@@ -127,7 +136,7 @@ bool Statement::next() {
         return false;
     sqlite3_reset(stmt_);
     started_ = false;
-    db_->raise(rc);
+    db_->raise(rc, sql_);
 }
 
 int Statement::run() {
@@ -217,20 +226,25 @@ Database::~Database() {
     sqlite3_close_v2(db_);
 }
 
-void Database::raise(int rc, const QString& context) const {
-    Q_UNUSED(context);
-    const int primary = rc & 0xff;
-    StoreError::Kind kind = StoreError::Kind::Engine;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        kind = StoreError::Kind::InUse;
-    else if (primary == SQLITE_NOTADB)
-        kind = StoreError::Kind::NotADatabase;
-    throw StoreError(kind, engineText(db_, rc));
+void Database::raise(int rc, const QString& statement) const {
+    throw StoreError(kindOf(rc), engineText(db_, rc), statement);
 }
 
-void Database::countStatement() {
+void Database::countStatement(const QString& statement) {
     if (failCountdown_ > 0 && --failCountdown_ == 0)
-        throw StoreError(StoreError::Kind::Injected, QStringLiteral("injected failure"));
+        throw InjectedFailure(statement);
+}
+
+void Database::noteChange(DataChanges what) {
+    if (pendingChanges_.empty())
+        announce(what);
+    else
+        pendingChanges_.back() |= what;
+}
+
+void Database::announce(DataChanges what) {
+    if (what && changeObserver_)
+        changeObserver_(what);
 }
 
 std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, const QString& key) {
@@ -242,7 +256,9 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, con
         throw StoreError(StoreError::Kind::Engine,
                          QStringLiteral("The file %1 exists already").arg(path));
 
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // A connection lives on one thread, so it takes no lock of its own: the builds read every
+    // value of a large account through the column calls, each of which would take it.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode != OpenMode::Existing)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* raw = nullptr;
@@ -250,13 +266,13 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, con
     int rc = sqlite3_open_v2(file.constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, path));
     if (rc != SQLITE_OK)
-        db->raise(rc);
+        db->raise(rc, {});
     sqlite3_extended_result_codes(raw, 1);
     if (!key.isEmpty()) {
         const QByteArray k = key.toUtf8();
         rc = sqlite3_key(raw, k.constData(), int(k.size()));
         if (rc != SQLITE_OK)
-            db->raise(rc);
+            db->raise(rc, {});
     }
 
     // Reading the schema is the first touch of the file: a wrong key or a file that is no
@@ -301,19 +317,14 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, con
 }
 
 void Database::exec(const QString& sql) {
-    countStatement();
+    countStatement(sql);
     const QByteArray text = sql.toUtf8();
     char* err = nullptr;
     int rc = sqlite3_exec(db_, text.constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         QString msg = err ? QString::fromUtf8(err) : engineText(db_, rc);
         sqlite3_free(err);
-        const int primary = rc & 0xff;
-        throw StoreError(primary == SQLITE_BUSY || primary == SQLITE_LOCKED
-                             ? StoreError::Kind::InUse
-                         : primary == SQLITE_NOTADB ? StoreError::Kind::NotADatabase
-                                                    : StoreError::Kind::Engine,
-                         msg);
+        throw StoreError(kindOf(rc), msg, sql);
     }
 }
 
@@ -368,23 +379,31 @@ DbTransaction::DbTransaction(Database& db) : db_(db) {
         --db_.savepointDepth_;
         throw;
     }
+    db_.pendingChanges_.emplace_back();
 }
 
 DbTransaction::~DbTransaction() {
-    if (!done_) {
-        // Undo everything since the savepoint; errors here have nowhere to go.
-        const QByteArray sql = QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(name_).toUtf8();
-        sqlite3_exec(db_.db_, sql.constData(), nullptr, nullptr, nullptr);
-    }
+    if (done_)
+        return;
+    // Undo everything since the savepoint; errors here have nowhere to go.
+    const QByteArray sql = QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(name_).toUtf8();
+    sqlite3_exec(db_.db_, sql.constData(), nullptr, nullptr, nullptr);
     --db_.savepointDepth_;
+    db_.pendingChanges_.pop_back();
 }
 
 void DbTransaction::commit() {
-    const QByteArray sql = QStringLiteral("RELEASE %1").arg(name_).toUtf8();
-    int rc = sqlite3_exec(db_.db_, sql.constData(), nullptr, nullptr, nullptr);
+    const QString sql = QStringLiteral("RELEASE ") + name_;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_exec(db_.db_, text.constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        db_.raise(rc);
+        db_.raise(rc, sql);
     done_ = true;
+    --db_.savepointDepth_;
+    const DataChanges changes = db_.pendingChanges_.back();
+    db_.pendingChanges_.pop_back();
+    // An inner transaction's changes count only once the outer one commits too.
+    db_.noteChange(changes);
 }
 
 } // namespace holdfolio

@@ -1,21 +1,26 @@
 // A thin RAII layer over the account database engine (SQLCipher).
 //
-// One Database is one exclusive connection to one file: a second process that opens the same
-// file gets StoreError::Kind::InUse. Statements take positional parameters (1-based) and every
-// failure is raised as StoreError carrying the engine's text. Transactions nest (savepoints).
+// One Database is one exclusive connection to one file, used from one thread at a time: a
+// second process that opens the same file gets StoreError::Kind::InUse. Statements take positional
+// parameters (1-based) and every failure is raised as StoreError carrying the engine's text and the
+// failing statement. Transactions nest (savepoints). Writers note what they changed; the notes of
+// committed work reach one observer (the open Account, which announces them).
 #pragma once
 
 #include "app/store/StoreError.h"
 
 #include <QByteArrayView>
+#include <QFlags>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,6 +28,24 @@ struct sqlite3_stmt;
 namespace holdfolio {
 
 class Database;
+
+// What a write changed, in the terms the pages refresh by. Derived scratch tables (UpdateV,
+// adjust, FIFO, ROR) are rebuilt on demand and are none of these.
+enum class DataChange : unsigned {
+    Transactions = 0x1, // rows of invest
+    Prices = 0x2,       // current prices and quotes of the security cards
+    Cards = 0x4,        // the security cards otherwise
+    Firms = 0x8,        // the brokerage firms
+};
+Q_DECLARE_FLAGS(DataChanges, DataChange)
+Q_DECLARE_OPERATORS_FOR_FLAGS(DataChanges)
+
+// The failure failAtStatement injects: an engine failure tests can tell from a real one.
+class InjectedFailure : public StoreError {
+public:
+    explicit InjectedFailure(const QString& statement)
+        : StoreError(Kind::Engine, QStringLiteral("injected failure"), statement) {}
+};
 
 // A prepared statement. Values bind by position; numbers as doubles or integers, text as text,
 // QDate/QDateTime as stored date text, an invalid QVariant as NULL.
@@ -112,8 +135,18 @@ public:
     // The engine's version text.
     static QString engineVersion();
 
-    // Test hook: the n-th statement run from now (1 = the next) fails with Kind::Injected.
+    // Test hook: the n-th statement run from now (1 = the next) throws InjectedFailure.
     void failAtStatement(int n) { failCountdown_ = n; }
+
+    // Records that the write just made changed `what`. The note is handed to the observer once
+    // the outermost transaction commits (at once outside any transaction) and dropped when the
+    // transaction it belongs to rolls back, so a failed operation announces nothing.
+    void noteChange(DataChanges what);
+    // Receives the notes of each committed piece of work, all kinds at once. Called after the
+    // commit, outside any transaction; an empty observer ends the announcements.
+    void setChangeObserver(std::function<void(DataChanges)> observer) {
+        changeObserver_ = std::move(observer);
+    }
 
     sqlite3* handle() const { return db_; }
 
@@ -121,13 +154,18 @@ private:
     friend class Statement;
     friend class DbTransaction;
     Database(sqlite3* db, QString path);
-    [[noreturn]] void raise(int rc, const QString& context = {}) const;
-    void countStatement();
+    // Throws the engine's error for rc; statement is the SQL that failed.
+    [[noreturn]] void raise(int rc, const QString& statement) const;
+    void countStatement(const QString& statement);
+    void announce(DataChanges what);
 
     sqlite3* db_;
     QString path_;
     int failCountdown_ = 0;
     int savepointDepth_ = 0;
+    // The notes of each open transaction, innermost last.
+    std::vector<DataChanges> pendingChanges_;
+    std::function<void(DataChanges)> changeObserver_;
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
 };
 

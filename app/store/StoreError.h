@@ -1,31 +1,24 @@
-// Errors raised by the account store. The text is the engine's own or a message a user reads.
+// Errors raised by the account store. The text is the engine's own or a message a user reads;
+// a failed statement also keeps the statement's text, for logs and bug reports.
 #pragma once
 
+#include "common/Error.h"
+
 #include <QString>
-#include <stdexcept>
 
 namespace holdfolio {
 
-class StoreError : public std::runtime_error {
+class StoreError : public Error {
 public:
-    enum class Kind {
-        Engine,       // a statement failed; text is the engine's
-        InUse,        // another program holds the account open
-        NotADatabase, // the file is not an account database (or needs a password)
-        Missing,      // the file does not exist
-        Injected,     // a failure injected by a test
-    };
-
-    StoreError(Kind kind, const QString& text)
-        : std::runtime_error(text.toStdString()), kind_(kind), text_(text) {}
+    StoreError(Kind kind, const QString& text, const QString& statement = {})
+        : Error(kind, text), statement_(statement) {}
     explicit StoreError(const QString& text) : StoreError(Kind::Engine, text) {}
 
-    Kind kind() const { return kind_; }
-    const QString& text() const { return text_; }
+    // The SQL that failed; empty when the failure was not a statement's.
+    const QString& statement() const { return statement_; }
 
 private:
-    Kind kind_;
-    QString text_;
+    QString statement_;
 };
 
 } // namespace holdfolio

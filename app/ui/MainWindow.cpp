@@ -266,7 +266,8 @@ void MainWindow::showAccounts() {
     selectPageFromCode(PageOpenPortfolio);
     // The Info row's value and cash figures are made current before the dialog shows them.
     if (session_->isConnected())
-        runGuarded(this, [this] { rebuildHoldings(session_->account()->db(), totals_); });
+        runGuarded(this,
+                   [this] { valuation::rebuildHoldings(session_->account()->db(), totals_); });
     session_->loadStartOnUpdate(settings_->startFormUpdate());
     accountsPage_->setDrawerPressed(true);
 

@@ -165,7 +165,7 @@ private:
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<MainMenu> menu_;
     // The Activity page's firm view and the cash balance it last showed.
-    TotalsState totals_;
+    valuation::TotalsState totals_;
     QString dataFolder_;
     // The streamer client and the fourth client that takes only the proxy host join with the
     // features that use them; until then the proxy goes to these two.

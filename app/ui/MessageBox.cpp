@@ -1,7 +1,6 @@
 #include "app/ui/MessageBox.h"
 
-#include "app/settings/Settings.h"
-#include "app/store/StoreError.h"
+#include "common/Error.h"
 
 #include <QMessageBox>
 
@@ -96,10 +95,8 @@ MessageResult showMessage(QWidget* parent, const QString& text, MessageKind kind
 
 void showError(QWidget* parent, const std::exception& error) {
     QString text;
-    if (const auto* store = dynamic_cast<const StoreError*>(&error))
-        text = store->text();
-    else if (const auto* settings = dynamic_cast<const SettingsError*>(&error))
-        text = settings->text();
+    if (const auto* known = dynamic_cast<const Error*>(&error))
+        text = known->text();
     else
         text = QString::fromLocal8Bit(error.what());
     showMessage(parent, text, MessageKind::Error);

@@ -38,7 +38,7 @@ void setMessageResponder(MessageResponder responder);
 // The general error display: shows the error's text as an error message.
 void showError(QWidget* parent, const std::exception& error);
 
-// Runs a command; a StoreError (or any other exception) it raises is shown by the general error
+// Runs a command; an Error (or any other exception) it raises is shown by the general error
 // display and the command stops where it was. Returns false when it failed.
 bool runGuarded(QWidget* parent, const std::function<void()>& command);
 

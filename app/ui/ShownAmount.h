@@ -1,6 +1,7 @@
-// Amounts on the windows are red when their text holds "(" (a negative figure) and green
-// otherwise.
+// Amounts on the windows: red for a negative figure, green otherwise, as the session decides.
 #pragma once
+
+#include "app/session/Figures.h"
 
 #include <QColor>
 #include <QLabel>
@@ -8,17 +9,14 @@
 
 namespace holdfolio {
 
-inline QColor amountColour(const QString& text) {
-    return text.contains(u'(') ? QColor(Qt::red) : QColor(0, 128, 0);
-}
-
-// Puts an amount's text on a label in its colour; empty text clears the label.
-inline void showAmount(QLabel* label, const QString& text) {
-    label->setText(text);
+// Puts an amount on a label in its colour; an empty text clears the label.
+inline void showAmount(QLabel* label, const ShownAmount& amount) {
+    label->setText(amount.text);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText,
-               text.isEmpty() ? label->parentWidget()->palette().color(QPalette::WindowText)
-                              : amountColour(text));
+               amount.text.isEmpty() ? label->parentWidget()->palette().color(QPalette::WindowText)
+               : amount.red          ? QColor(Qt::red)
+                                     : QColor(0, 128, 0));
     label->setPalette(p);
 }
 

@@ -2,10 +2,7 @@
 
 #include "app/valuation/Values.h"
 
-namespace holdfolio {
-
-using valuation::orZero;
-
+namespace holdfolio::valuation {
 namespace {
 
 bool isAcquisition(const QString& category) {
@@ -17,14 +14,16 @@ bool isAcquisition(const QString& category) {
 
 std::optional<double> recalculateAverageCostBasis(Database& db, const QList<qint64>& rowids) {
     DbTransaction tx(db);
-    Statement& read = db.cached(QStringLiteral(
-        "SELECT CATAGORY, SHARES, NEWSHARES, NETD, NET FROM invest WHERE ROWID = ?"));
+    Statement& read =
+        db.cached(QStringLiteral("SELECT CATAGORY, SHARES, NEWSHARES, NETD, NET, SELLBASIS, SELLGL"
+                                 " FROM invest WHERE ROWID = ?"));
     Statement& write =
         db.cached(QStringLiteral("UPDATE invest SET SELLBASIS = ?, SELLGL = ? WHERE ROWID = ?"));
     double shares = 0;
     double cost = 0;
     double average = 0;
     std::optional<double> published;
+    bool changed = false;
     for (const qint64 rowid : rowids) {
         read.reset();
         read.bind(1, rowid);
@@ -35,6 +34,8 @@ std::optional<double> recalculateAverageCostBasis(Database& db, const QList<qint
         const double newShares = orZero(read.numberOrNull(2));
         const double netd = orZero(read.numberOrNull(3));
         const double net = orZero(read.numberOrNull(4));
+        const OptNumber oldBasis = read.numberOrNull(5);
+        const OptNumber oldGain = read.numberOrNull(6);
         read.reset();
         if (isAcquisition(category)) {
             shares += rowShares + newShares;
@@ -47,13 +48,18 @@ std::optional<double> recalculateAverageCostBasis(Database& db, const QList<qint
         } else if (category == u"Sell" || category == u"Cover") {
             const double basis = rowShares * average;
             const double gain = category == u"Sell" ? net - basis : basis - net;
-            write.reset();
-            write.bindAll({basis, gain, rowid});
-            write.run();
+            if (oldBasis != basis || oldGain != gain) {
+                write.reset();
+                write.bindAll({basis, gain, rowid});
+                write.run();
+                changed = true;
+            }
             cost += netd;
             shares -= rowShares;
         }
     }
+    if (changed)
+        db.noteChange(DataChange::Transactions);
     tx.commit();
     return published;
 }
@@ -68,4 +74,4 @@ QList<qint64> rowsOfSecurity(Database& db, const QString& security) {
     return out;
 }
 
-} // namespace holdfolio
+} // namespace holdfolio::valuation

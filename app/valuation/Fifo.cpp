@@ -8,7 +8,7 @@
 #include <sqlcipher/sqlite3.h>
 #include <vector>
 
-namespace holdfolio {
+namespace holdfolio::valuation {
 
 using valuation::dayNumber;
 using valuation::OptNumber;
@@ -16,10 +16,10 @@ using valuation::orZero;
 
 SplitRatioError::SplitRatioError(const QString& security, const QString& date,
                                  const QString& category)
-    : StoreError(Kind::Engine,
-                 QStringLiteral("The split of %1 on %2 (\"%3\") has no usable ratio: it must read "
-                                "\"Split a/b\" with a and b numbers above 0")
-                     .arg(security, date.left(10), category)),
+    : Error(Kind::BadData,
+            QStringLiteral("The split of %1 on %2 (\"%3\") has no usable ratio: it must read "
+                           "\"Split a/b\" with a and b numbers above 0")
+                .arg(security, date.left(10), category)),
       security_(security), date_(date), category_(category) {}
 
 std::optional<double> splitRatio(const QString& category) {
@@ -544,4 +544,4 @@ void buildFifoReport(Database& db) {
     tx.commit();
 }
 
-} // namespace holdfolio
+} // namespace holdfolio::valuation

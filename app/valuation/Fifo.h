@@ -5,15 +5,15 @@
 #pragma once
 
 #include "app/store/Database.h"
-#include "app/store/StoreError.h"
+#include "common/Error.h"
 
 #include <QString>
 
-namespace holdfolio {
+namespace holdfolio::valuation {
 
 // A split row whose category does not hold a usable ratio "Split a/b" (a and b positive
-// numbers). Names the row so the user can find and correct it.
-class SplitRatioError : public StoreError {
+// numbers): Error::Kind::BadData. Names the row so the user can find and correct it.
+class SplitRatioError : public Error {
 public:
     SplitRatioError(const QString& security, const QString& date, const QString& category);
     const QString& security() const { return security_; }
@@ -38,4 +38,4 @@ std::optional<double> splitRatio(const QString& category);
 // One transaction: on any failure (a SplitRatioError included) both tables keep what they held.
 void buildFifoReport(Database& db);
 
-} // namespace holdfolio
+} // namespace holdfolio::valuation

@@ -7,81 +7,84 @@
 #include "common/FormatFloat.h"
 
 #include <QByteArrayView>
-#include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-namespace holdfolio {
-
-using valuation::OptNumber;
-using valuation::orZero;
-using valuation::plus;
-using valuation::toVariant;
-
+namespace holdfolio::valuation {
 namespace {
-
-// The cash balance as the hidden total keeps it: what later entries start from.
-constexpr QStringView kCashTotalPicture = u"###0.00";
-
-// The firm view as a condition on invest.FIRM with one parameter. Firm names compare without
-// regard to case, as names typed into a firm box do; an empty name binds NULL, which matches
-// nothing.
-QString firmCondition(const FirmFilter& filter) {
-    return filter.active ? QStringLiteral("i.FIRM = ? COLLATE NOCASE") : QStringLiteral("1");
-}
-
-void bindFirm(Statement& s, int position, const FirmFilter& filter) {
-    if (filter.active)
-        s.bind(position, filter.firm.isEmpty() ? QVariant() : QVariant(filter.firm));
-}
-
-ShownAmount shown(double value) {
-    ShownAmount a;
-    a.value = value;
-    a.text = formatFloat(kMoneyPattern, value);
-    a.red = a.text.contains(u'(');
-    return a;
-}
 
 // Halves go to the even neighbour, so half a share or less is no position.
 bool holdsShares(const OptNumber& totalShares) {
     return totalShares && std::nearbyint(*totalShares) > 0;
 }
 
-void writeInfoRow(Database& db, double value, std::optional<double> cash) {
-    if (cash) {
-        Statement& s = db.cached(QStringLiteral(
-            "UPDATE invest SET CURR_VALUE = ?, CASH_BAL = ? WHERE CATAGORY = 'Info'"));
-        s.bindAll({value, *cash});
-        s.run();
-    } else {
-        Statement& s =
-            db.cached(QStringLiteral("UPDATE invest SET CURR_VALUE = ? WHERE CATAGORY = 'Info'"));
-        s.bindAll({value});
-        s.run();
+OptNumber negated(const OptNumber& v) {
+    return v ? OptNumber(-*v) : OptNumber();
+}
+
+void add(OptNumber& sum, const OptNumber& v) {
+    if (v)
+        sum = orZero(sum) + *v;
+}
+
+bool isAscii(QByteArrayView text) {
+    for (const char c : text)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The engine's trim(): blanks only.
+QByteArrayView trimBlanks(QByteArrayView t) {
+    while (!t.isEmpty() && t.front() == ' ')
+        t = t.sliced(1);
+    while (!t.isEmpty() && t.back() == ' ')
+        t.chop(1);
+    return t;
+}
+
+// The firm view as a test of a row's stored FIRM.
+class FirmMatch {
+public:
+    explicit FirmMatch(const FirmFilter& filter)
+        : filter_(filter), firm_(filter.firm.toUtf8()), firmAscii_(isAscii(firm_)) {}
+
+    bool matches(const Statement& s, int column) const {
+        if (!filter_.active)
+            return true;
+        if (filter_.firm.isEmpty() || s.isNull(column))
+            return false;
+        const QByteArrayView rowFirm = s.bytes(column);
+        // Folding ASCII letters is the whole case rule for ASCII names; others go to QString.
+        if (firmAscii_ && isAscii(rowFirm))
+            return equalNoCase(rowFirm, firm_);
+        return QString::fromUtf8(rowFirm).compare(filter_.firm, Qt::CaseInsensitive) == 0;
     }
+
+private:
+    const FirmFilter& filter_;
+    QByteArray firm_;
+    bool firmAscii_;
+};
+
+// A row's part of the cash balance: the first rule that matches decides.
+OptNumber cashPart(const Statement& s, int security, int category, int net, int netd) {
+    const bool hasCategory = !s.isNull(category);
+    const QByteArrayView c = trimBlanks(s.bytes(category));
+    if (hasCategory && c == "Buy")
+        return negated(s.numberOrNull(netd));
+    if (hasCategory && c == "Sell")
+        return s.numberOrNull(net);
+    if (hasCategory && c == "Short")
+        return s.numberOrNull(netd);
+    if (hasCategory && c == "Cover")
+        return negated(s.numberOrNull(net));
+    if ((!s.isNull(security) && trimBlanks(s.bytes(security)) == "Cash Trans") ||
+        (hasCategory && c == "Cash-Div"))
+        return s.numberOrNull(netd);
+    return std::nullopt;
 }
-
-// The single figure of an aggregate query; the statement is left ready for reuse.
-double singleNumber(Statement& s) {
-    const double value = s.next() ? s.number(0) : 0.0;
-    s.reset();
-    return value;
-}
-
-double rememberedOrComputedCash(Database& db, const TotalsState& state) {
-    if (state.rememberedCash)
-        return *state.rememberedCash;
-    return roundAsShown(kCashTotalPicture, cashBalance(db, state.filter));
-}
-
-} // namespace
-
-std::optional<double> RollupRow::totalShares() const {
-    return plus(sharesSql, newShares);
-}
-
-namespace {
 
 // A card's columns as the holdings rows copy them.
 struct Card {
@@ -90,91 +93,118 @@ struct Card {
     OptNumber price;
 };
 
-QHash<QString, Card> readCards(Database& db) {
-    Statement& s = db.cached(QStringLiteral(
-        "SELECT SECURITY, SYMBOL, XTYPE, CURR_PRICE, HIGHPRICE, LOWPRICE, VOLUME, CHANGE1,"
-        " QUOTE_DATE, BID, ASK, COMPANY, EXCHANGE FROM info WHERE SECURITY IS NOT NULL"));
-    QHash<QString, Card> cards;
-    while (s.next()) {
-        Card c{s.value(1),  s.value(2),  s.value(3),       s.value(4), s.value(5),
-               s.value(6),  s.value(7),  s.value(8),       s.value(9), s.value(10),
-               s.value(11), s.value(12), s.numberOrNull(3)};
-        cards.insert(s.text(0), std::move(c));
-    }
-    return cards;
-}
+struct Wanted {
+    bool groups = false; // the rollup by security and side
+    bool cash = false;
+    bool value = false;
+};
 
-bool firmMatches(const FirmFilter& filter, const Statement& s, int column) {
-    if (!filter.active)
-        return true;
-    return !filter.firm.isEmpty() && !s.isNull(column) &&
-           s.text(column).compare(filter.firm, Qt::CaseInsensitive) == 0;
-}
-
-void add(OptNumber& sum, const OptNumber& v) {
-    if (v)
-        sum = orZero(sum) + *v;
-}
-
-// The transactions of every carded security, summed by security and side in one pass over the
-// table in its stored order: no sort and no index lookups, which at tens of thousands of rows
-// costs several times the scan itself. Sums skip empty values and stay empty when all are.
-// With `grouped` false only the account value is summed.
-QList<RollupRow> scanPositions(Database& db, const FirmFilter& filter, bool grouped,
-                               double& value) {
-    const QHash<QString, Card> cards = readCards(db);
-    Statement& s = db.cached(QStringLiteral(
-        "SELECT SECURITY, L_S, CATAGORY, SHARES_SQL, NEWSHARES, NETD, FIRM FROM invest"));
-    QHash<QString, qsizetype> groupOf; // security + side
+struct Scan {
     QList<RollupRow> groups;
-    double total = 0;
+    AccountTotals totals;
+};
+
+// The one pass over the transactions: the rollup of every carded security by side, the cash
+// balance and the account value, in the table's stored order (no sort and no index lookups,
+// which at tens of thousands of rows cost several times the scan itself). Sums skip empty values
+// and the rollup's stay empty when all are. The firm view limits the cash and the value, never
+// the rollup. Texts are compared as stored bytes.
+Scan scanTransactions(Database& db, const FirmFilter& filter, Wanted wanted) {
+    std::vector<Card> cards;
+    ByteMap<size_t> cardOf;
+    if (wanted.groups) {
+        Statement& s = db.cached(QStringLiteral(
+            "SELECT SECURITY, SYMBOL, XTYPE, CURR_PRICE, HIGHPRICE, LOWPRICE, VOLUME, CHANGE1,"
+            " QUOTE_DATE, BID, ASK, COMPANY, EXCHANGE FROM info WHERE SECURITY IS NOT NULL"));
+        while (s.next()) {
+            cardOf.insert(s.bytes(0), cards.size());
+            cards.push_back({s.value(1), s.value(2), s.value(3), s.value(4), s.value(5), s.value(6),
+                             s.value(7), s.value(8), s.value(9), s.value(10), s.value(11),
+                             s.value(12), s.numberOrNull(3)});
+        }
+    } else if (wanted.value) {
+        Statement& s = db.cached(
+            QStringLiteral("SELECT SECURITY, CURR_PRICE FROM info WHERE SECURITY IS NOT NULL"));
+        while (s.next()) {
+            cardOf.insert(s.bytes(0), cards.size());
+            Card c;
+            c.price = s.numberOrNull(1);
+            cards.push_back(std::move(c));
+        }
+    }
+
+    // Only the columns the wanted figures read: over a large account each one costs.
+    QStringList columns;
+    const auto column = [&columns](const char* name) {
+        columns << QLatin1StringView(name);
+        return int(columns.size() - 1);
+    };
+    const bool sums = wanted.groups || wanted.value;
+    const int Security = column("SECURITY");
+    const int Category = wanted.groups || wanted.cash ? column("CATAGORY") : -1;
+    const int SharesSql = sums ? column("SHARES_SQL") : -1;
+    const int NewShares = sums ? column("NEWSHARES") : -1;
+    const int Netd = wanted.groups || wanted.cash ? column("NETD") : -1;
+    const int Net = wanted.cash ? column("NET") : -1;
+    const int Firm = filter.active && (wanted.cash || wanted.value) ? column("FIRM") : -1;
+    const int Side = wanted.groups ? column("L_S") : -1;
+    Statement& s = db.cached(QStringLiteral("SELECT %1 FROM invest").arg(columns.join(u", ")));
+    const FirmMatch firm(filter);
+    Scan out;
+    OptNumber cash;
+    double value = 0;
+    ByteMap<qsizetype> groupOf; // security, then the side with NULL kept apart from ""
+    std::vector<size_t> cardOfGroup;
+    QByteArray key;
     while (s.next()) {
-        if (s.isNull(0))
+        const bool inView = (wanted.cash || wanted.value) && firm.matches(s, Firm);
+        if (wanted.cash && inView)
+            add(cash, cashPart(s, Security, Category, Net, Netd));
+        if (s.isNull(Security) || (!wanted.groups && !(wanted.value && inView)))
             continue;
-        const QString security = s.text(0);
-        const auto card = cards.constFind(security);
-        if (card == cards.constEnd())
+        const QByteArrayView security = s.bytes(Security);
+        const size_t* card = cardOf.find(security);
+        if (!card)
             continue;
-        const OptNumber sharesSql = s.numberOrNull(3);
-        const OptNumber newShares = s.numberOrNull(4);
-        OptNumber rowValue;
-        if (card->price && sharesSql && newShares && firmMatches(filter, s, 6))
-            rowValue = (*sharesSql + *newShares) * *card->price;
-        if (rowValue)
-            total += *rowValue;
-        if (grouped) {
-            const bool sideNull = s.isNull(1);
-            const QString side = s.text(1);
-            // A NULL side and an empty one are different groups, as the database groups them.
-            const QString key = security + QChar(sideNull ? 1 : 2) + side;
-            auto it = groupOf.find(key);
-            if (it == groupOf.end()) {
-                RollupRow r;
-                r.security = security;
-                r.side = side;
-                r.sideNull = sideNull;
-                it = groupOf.insert(key, groups.size());
-                groups.append(std::move(r));
-            }
-            RollupRow& g = groups[*it];
-            add(g.value, rowValue);
-            if (!s.isNull(2) && s.text(2) != u"Info") {
-                add(g.sharesSql, sharesSql);
-                add(g.newShares, newShares);
-                add(g.netd, s.numberOrNull(5));
-            }
+        const OptNumber sharesSql = s.numberOrNull(SharesSql);
+        const OptNumber newShares = s.numberOrNull(NewShares);
+        const OptNumber& price = cards[*card].price;
+        if (wanted.value && inView && price && sharesSql && newShares)
+            value += (*sharesSql + *newShares) * *price;
+        if (!wanted.groups)
+            continue;
+        const bool sideNull = s.isNull(Side);
+        const QByteArrayView side = s.bytes(Side);
+        key.clear();
+        key.append(security);
+        key.append('\0');
+        key.append(sideNull ? '\1' : '\2');
+        key.append(side);
+        qsizetype group;
+        if (const qsizetype* found = groupOf.find(key)) {
+            group = *found;
+        } else {
+            group = out.groups.size();
+            groupOf.insert(key, group);
+            RollupRow r;
+            r.security = QString::fromUtf8(security);
+            r.side = QString::fromUtf8(side);
+            r.sideNull = sideNull;
+            out.groups.append(std::move(r));
+            cardOfGroup.push_back(*card);
+        }
+        if (!s.isNull(Category) && s.bytes(Category) != "Info") {
+            RollupRow& g = out.groups[group];
+            add(g.sharesSql, sharesSql);
+            add(g.newShares, newShares);
+            add(g.netd, s.numberOrNull(Netd));
         }
     }
     s.reset();
-    std::sort(groups.begin(), groups.end(), [](const RollupRow& a, const RollupRow& b) {
-        if (a.security != b.security)
-            return a.security < b.security;
-        if (a.sideNull != b.sideNull)
-            return a.sideNull;
-        return a.side < b.side;
-    });
-    for (RollupRow& r : groups) {
-        const Card& c = cards[r.security];
+
+    for (qsizetype i = 0; i < out.groups.size(); ++i) {
+        RollupRow& r = out.groups[i];
+        const Card& c = cards[cardOfGroup[size_t(i)]];
         r.symbol = c.symbol;
         r.xtype = c.xtype;
         r.currPrice = c.currPrice;
@@ -188,51 +218,90 @@ QList<RollupRow> scanPositions(Database& db, const FirmFilter& filter, bool grou
         r.company = c.company;
         r.exchange = c.exchange;
     }
-    value = total;
-    return groups;
+    std::sort(out.groups.begin(), out.groups.end(), [](const RollupRow& a, const RollupRow& b) {
+        if (a.security != b.security)
+            return a.security < b.security;
+        if (a.sideNull != b.sideNull)
+            return a.sideNull;
+        return a.side < b.side;
+    });
+    out.totals = {orZero(cash), value};
+    return out;
+}
+
+// The cash balance as the hidden total keeps it: what later entries start from.
+double rememberedCash(double cash) {
+    return roundHalfAway(cash, 2);
+}
+
+// Writes the account totals into the Info row; leaves the row alone, and announces nothing,
+// when it holds those figures already.
+void writeInfoRow(Database& db, double value, std::optional<double> cash) {
+    Statement& s =
+        cash ? db.cached(QStringLiteral("UPDATE invest SET CURR_VALUE = ?1, CASH_BAL = ?2"
+                                        " WHERE CATAGORY = 'Info'"
+                                        " AND (CURR_VALUE IS NOT ?1 OR CASH_BAL IS NOT ?2)"))
+             : db.cached(QStringLiteral("UPDATE invest SET CURR_VALUE = ?1"
+                                        " WHERE CATAGORY = 'Info' AND CURR_VALUE IS NOT ?1"));
+    s.bindNumber(1, value);
+    if (cash)
+        s.bindNumber(2, *cash);
+    if (s.run() > 0)
+        db.noteChange(DataChange::Transactions);
 }
 
 } // namespace
 
-QList<RollupRow> readRollup(Database& db, const FirmFilter& filter) {
-    double value = 0;
-    return scanPositions(db, filter, true, value);
+std::optional<double> RollupRow::totalShares() const {
+    return plus(sharesSql, newShares);
+}
+
+QList<RollupRow> readRollup(Database& db) {
+    return scanTransactions(db, {}, {true, false, false}).groups;
+}
+
+PositionFigures positionFigures(OptNumber price, double totalShares, OptNumber net) {
+    PositionFigures f;
+    if (net)
+        f.average = *net / totalShares;
+    if (price)
+        f.currentValue = *price * totalShares;
+    if (f.currentValue && net) {
+        f.gain = *f.currentValue - *net;
+        // A position with no net cost has no meaningful percentage; it stays empty.
+        if (*net != 0)
+            f.percent = *f.gain / *net * 100;
+    }
+    return f;
 }
 
 void rebuildHoldings(Database& db, const TotalsState& state) {
     DbTransaction tx(db);
     db.exec(QStringLiteral("DELETE FROM UpdateV"));
-    double value = 0;
-    const QList<RollupRow> rollup = scanPositions(db, state.filter, true, value);
+    const Scan scan = scanTransactions(db, state.filter, {true, !state.rememberedCash, true});
 
     RowInserter insert(db, schema::UpdateV,
                        {"SECURITY",   "SYMBOL",    "XTYPE",  "CURR_PRICE", "CURRVAL",
                         "TOTSHARES",  "AVGPRICE",  "G_L",    "XPERCENT",   "NET",
                         "L_S",        "HIGHPRICE", "VOLUME", "LOWPRICE",   "CHANGE1",
                         "QUOTE_DATE", "BID",       "ASK",    "COMPANY",    "EXCHANGE"});
-    for (const RollupRow& r : rollup) {
+    for (const RollupRow& r : scan.groups) {
         const OptNumber total = r.totalShares();
         if (!holdsShares(total))
             continue;
         const OptNumber price =
             r.currPrice.isNull() ? OptNumber() : OptNumber(r.currPrice.toDouble());
-        const OptNumber net = r.netd;
-        const OptNumber avg = net ? OptNumber(*net / *total) : OptNumber();
-        const OptNumber currVal = price ? OptNumber(*price * *total) : OptNumber();
-        const OptNumber gain = currVal && net ? OptNumber(*currVal - *net) : OptNumber();
-        // A position with no net cost has no meaningful percentage; it stays empty.
-        const OptNumber percent =
-            gain && *net != 0 ? OptNumber((*currVal - *net) / *net * 100) : OptNumber();
+        const PositionFigures f = positionFigures(price, *total, r.netd);
         insert.insert({r.security,
                        r.symbol,
                        r.xtype,
                        r.currPrice,
-                       toVariant(currVal),
+                       toVariant(f.currentValue),
                        *total,
-                       toVariant(avg),
-                       toVariant(gain),
-                       toVariant(percent),
-                       toVariant(net),
+                       toVariant(f.average),
+                       toVariant(f.gain),
+                       toVariant(f.percent),
+                       toVariant(r.netd),
                        r.sideNull ? QVariant() : QVariant(r.side),
                        r.highPrice,
                        r.volume,
@@ -244,7 +313,8 @@ void rebuildHoldings(Database& db, const TotalsState& state) {
                        r.company,
                        r.exchange});
     }
-    writeInfoRow(db, value, rememberedOrComputedCash(db, state));
+    writeInfoRow(db, scan.totals.value,
+                 state.rememberedCash.value_or(rememberedCash(scan.totals.cash)));
     adjustShortSigns(db);
     tx.commit();
 }
@@ -256,142 +326,33 @@ void adjustShortSigns(Database& db) {
     tx.commit();
 }
 
-namespace {
-
-bool isAscii(QByteArrayView text) {
-    for (const char c : text)
-        if (uchar(c) >= 0x80)
-            return false;
-    return true;
-}
-
-OptNumber negated(const OptNumber& v) {
-    return v ? OptNumber(-*v) : OptNumber();
-}
-
-// The engine's trim(): blanks only.
-QByteArrayView trimBlanks(QByteArrayView t) {
-    while (!t.isEmpty() && t.front() == ' ')
-        t = t.sliced(1);
-    while (!t.isEmpty() && t.back() == ' ')
-        t.chop(1);
+AccountTotals refreshAccountTotals(Database& db, TotalsState& state) {
+    const AccountTotals t = scanTransactions(db, state.filter, {false, true, true}).totals;
+    state.rememberedCash = rememberedCash(t.cash);
     return t;
 }
 
-// One pass over the transactions giving the cash balance of cashBalance's statement and the
-// account value of scanPositions, term for term and in the same order, so the sums come out
-// the same to the last bit. Texts are compared as stored bytes; the firm filter keeps each
-// figure's own comparison (the engine's NOCASE for the cash, QString's for the value).
-void scanTotals(Database& db, const FirmFilter& filter, double* cash, double* value) {
-    valuation::ByteMap<OptNumber> prices;
-    {
-        Statement& cards = db.cached(
-            QStringLiteral("SELECT SECURITY, CURR_PRICE FROM info WHERE SECURITY IS NOT NULL"));
-        while (cards.next())
-            prices.insert(cards.bytes(0), cards.numberOrNull(1));
-    }
-    const QByteArray firm = filter.firm.toUtf8();
-    const bool firmAscii = isAscii(firm);
-    const bool noFirm = filter.active && filter.firm.isEmpty(); // matches no row at all
-    Statement& s = db.cached(QStringLiteral(
-        "SELECT SECURITY, CATAGORY, NET, NETD, SHARES_SQL, NEWSHARES, FIRM FROM invest"));
-    OptNumber cashSum;
-    double total = 0;
-    while (s.next()) {
-        bool cashFirm = !filter.active, valueFirm = !filter.active;
-        if (filter.active && !noFirm && !s.isNull(6)) {
-            const QByteArrayView rowFirm = s.bytes(6);
-            cashFirm = valuation::equalNoCase(rowFirm, firm);
-            valueFirm =
-                firmAscii && isAscii(rowFirm)
-                    ? cashFirm
-                    : QString::fromUtf8(rowFirm).compare(filter.firm, Qt::CaseInsensitive) == 0;
-        }
-        if (cash && cashFirm) {
-            OptNumber part;
-            const QByteArrayView category = trimBlanks(s.bytes(1));
-            const bool hasCategory = !s.isNull(1);
-            if (hasCategory && category == "Buy")
-                part = negated(s.numberOrNull(3));
-            else if (hasCategory && category == "Sell")
-                part = s.numberOrNull(2);
-            else if (hasCategory && category == "Short")
-                part = s.numberOrNull(3);
-            else if (hasCategory && category == "Cover")
-                part = negated(s.numberOrNull(2));
-            else if ((!s.isNull(0) && trimBlanks(s.bytes(0)) == "Cash Trans") ||
-                     (hasCategory && category == "Cash-Div"))
-                part = s.numberOrNull(3);
-            if (part)
-                cashSum = orZero(cashSum) + *part;
-        }
-        if (value && valueFirm && !s.isNull(0)) {
-            const OptNumber* price = prices.find(s.bytes(0));
-            if (price && *price) {
-                const OptNumber sharesSql = s.numberOrNull(4);
-                const OptNumber newShares = s.numberOrNull(5);
-                if (sharesSql && newShares)
-                    total += (*sharesSql + *newShares) * **price;
-            }
-        }
-    }
-    s.reset();
-    if (cash)
-        *cash = orZero(cashSum);
-    if (value)
-        *value = total;
+double computeCashBalance(Database& db, TotalsState& state) {
+    const double cash = scanTransactions(db, state.filter, {false, true, false}).totals.cash;
+    state.rememberedCash = rememberedCash(cash);
+    return cash;
 }
 
-} // namespace
-
-double accountValue(Database& db, const FirmFilter& filter) {
-    double value = 0;
-    scanTotals(db, filter, nullptr, &value);
-    return value;
-}
-
-ShownTotals refreshAccountTotals(Database& db, TotalsState& state) {
-    double cash = 0, value = 0;
-    scanTotals(db, state.filter, &cash, &value);
-    ShownTotals t{shown(cash), shown(value)};
-    state.rememberedCash = roundAsShown(kCashTotalPicture, t.cash.value);
-    return t;
-}
-
-ShownAmount refreshAccountValue(Database& db, const FirmFilter& filter) {
-    return shown(accountValue(db, filter));
-}
-
-double cashBalance(Database& db, const FirmFilter& filter) {
-    // The first matching rule decides each row's part; rows of one category and security
-    // always share a rule, so summing rows equals summing their groups.
-    Statement& s = db.cached(QStringLiteral("SELECT sum(CASE trim(i.CATAGORY)"
-                                            " WHEN 'Buy' THEN -i.NETD WHEN 'Sell' THEN i.NET"
-                                            " WHEN 'Short' THEN i.NETD WHEN 'Cover' THEN -i.NET"
-                                            " ELSE CASE WHEN trim(i.SECURITY) = 'Cash Trans'"
-                                            " OR trim(i.CATAGORY) = 'Cash-Div' THEN i.NETD END END)"
-                                            " FROM invest i WHERE %1")
-                                 .arg(firmCondition(filter)));
-    bindFirm(s, 1, filter);
-    return singleNumber(s);
-}
-
-ShownAmount computeCashBalance(Database& db, TotalsState& state) {
-    const ShownAmount a = shown(cashBalance(db, state.filter));
-    state.rememberedCash = roundAsShown(kCashTotalPicture, a.value);
-    return a;
+double refreshAccountValue(Database& db, const FirmFilter& filter) {
+    return scanTransactions(db, filter, {false, false, true}).totals.value;
 }
 
 void storeAccountTotals(Database& db, const TotalsState& state) {
     DbTransaction tx(db);
-    const double value = accountValue(db, state.filter);
-    writeInfoRow(db, value, rememberedOrComputedCash(db, state));
+    const AccountTotals t =
+        scanTransactions(db, state.filter, {false, !state.rememberedCash, true}).totals;
+    writeInfoRow(db, t.value, state.rememberedCash.value_or(rememberedCash(t.cash)));
     tx.commit();
 }
 
 void storeAccountValue(Database& db, const FirmFilter& filter) {
     DbTransaction tx(db);
-    writeInfoRow(db, accountValue(db, filter), std::nullopt);
+    writeInfoRow(db, refreshAccountValue(db, filter), std::nullopt);
     tx.commit();
 }
 
@@ -410,52 +371,41 @@ PositionSummary showPositionSummary(Database& db, const CurrentRow& row) {
     s.reset();
 
     PositionSummary p;
+    p.side = row.side;
     if (holdsShares(total)) {
-        p.open = true;
-        p.sellCoverEnabled = true;
+        // The figures the holdings row of this position holds, empty ones read as 0.
+        const PositionFigures f = positionFigures(price, *total, net);
+        p.state = PositionSummary::State::Open;
         p.currentPrice = price;
-        const double shares = *total;
-        const double cost = orZero(net);
-        const double currVal = orZero(price) * shares;
-        const double gain = currVal - cost;
-        const double percent = cost != 0 ? gain / cost * 100 : 0.0;
-        const bool isShort = row.side == u"S";
-        p.avgPrice = formatFloat(u"###0.####", cost / shares);
-        p.totalShares = formatFloat(u"#,##0.#####", shares);
-        p.totalCost = formatFloat(u"$#,##0.##", cost);
-        p.currentValue = formatFloat(u"$#,##0.##", currVal);
-        p.side = row.side;
-        p.gainLoss = isShort ? formatFloat(u"$#,##0.##", -gain) : formatFloat(u"$#,##0.#0", gain);
-        p.percent = (isShort ? formatFloat(u"##.##%", -percent) : formatFloat(u"#0.00%", percent)) +
-                    u' ' + p.side;
+        p.averagePrice = orZero(f.average);
+        p.totalShares = *total;
+        p.totalCost = orZero(net);
+        p.currentValue = orZero(f.currentValue);
+        p.gain = orZero(p.isShort() ? negated(f.gain) : f.gain);
+        p.percent = orZero(p.isShort() ? negated(f.percent) : f.percent);
         return p;
     }
-
-    const QString na = QLatin1StringView(kNotAvailable);
-    p.avgPrice = p.totalShares = p.totalCost = p.currentValue = p.gainLoss = p.percent = p.side =
-        na;
     if (row.side.isEmpty())
         return p;
-    p.totalShares = QLatin1StringView(kClosed);
-    p.totalSharesBold = true;
+    p.state = PositionSummary::State::Closed;
     const QString category = row.category.trimmed();
     if (category == u"Sell" || category == u"Cover") {
         const double gain = orZero(row.sellGl);
         const double basis = orZero(row.sellBasis);
-        p.gainLoss = formatFloat(u"$#,##0.#0", gain);
+        p.saleGain = gain;
         // A sale recorded without an average has no basis to measure against.
-        if (gain == 0 || basis != 0)
-            p.percent =
-                formatFloat(u"#0.00%", gain == 0 ? 0.0 : gain / basis * 100) + u' ' + p.side;
+        if (gain == 0)
+            p.salePercent = 0.0;
+        else if (basis != 0)
+            p.salePercent = gain / basis * 100;
     }
-    p.totalSharesColour = p.gainLoss.contains(u'-') ? FigureColour::Red : FigureColour::Green;
     return p;
 }
 
 void markOpenPositions(Database& db) {
     DbTransaction tx(db);
-    valuation::markRows(db);
+    markRows(db);
     tx.commit();
 }
 
-} // namespace holdfolio
+} // namespace holdfolio::valuation

@@ -3,20 +3,24 @@
 //
 // rebuildHoldings refills UpdateV (one row per open security and side) and stores the account's
 // value and cash balance in the Info row; the other functions compute the figures the Activity
-// page shows. Every function works on the open account database, runs its writes as one
-// transaction (a failure leaves the tables as they were) and throws StoreError.
+// page shows, as numbers (app/session turns them into texts and colours). Every function works
+// on the open account database, runs its writes as one transaction (a failure leaves the tables
+// as they were) and throws StoreError. A write of the Info row that changes it is a change of
+// the transactions (DataChange::Transactions); UpdateV is scratch and announces nothing.
 #pragma once
 
 #include "app/store/Database.h"
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
-namespace holdfolio {
+namespace holdfolio::valuation {
 
 // The Activity page's brokerage-firm view. When active, only rows of `firm` count; an empty
-// firm name matches no row at all (the view chosen before a firm is picked).
+// firm name matches no row at all (the view chosen before a firm is picked). Firm names compare
+// without regard to case, as names typed into a firm box do.
 struct FirmFilter {
     bool active = false;
     QString firm;
@@ -25,27 +29,18 @@ struct FirmFilter {
 // What the Activity page keeps between the total computations.
 struct TotalsState {
     FirmFilter filter;
-    // The cash balance last shown, rounded to cents. Unset until computeCashBalance runs;
+    // The cash balance last shown, rounded to cents. Unset until a cash balance is computed;
     // storeAccountTotals then computes it afresh rather than storing a made-up 0.
     std::optional<double> rememberedCash;
-};
-
-// An amount as a summary box shows it: "$#,##0.00;(#,##0.00)", red when it holds "(".
-struct ShownAmount {
-    double value = 0;
-    QString text;
-    bool red = false;
 };
 
 // One security and side of the rollup, with every row's figures summed. Sums of a group in
 // which every row leaves the column empty stay empty.
 struct RollupRow {
     QString security;
-    QString side; // L_S
-    std::optional<double> sharesSql, newShares, netd;
-    // Σ (SHARES_SQL + NEWSHARES) × CURR_PRICE over the group's rows, for the account value.
-    std::optional<double> value;
+    QString side;          // L_S
     bool sideNull = false; // L_S empty in the database, not just blank
+    std::optional<double> sharesSql, newShares, netd;
     // The security card's columns, as stored.
     QVariant symbol, xtype, currPrice, highPrice, lowPrice, volume, change1, quoteDate, bid, ask,
         company, exchange;
@@ -54,36 +49,44 @@ struct RollupRow {
 };
 
 // The rollup of every security and side that has a security card, in security then side order:
-// the one scan of the transactions that rebuildHoldings makes. With an active filter, `value`
-// counts only that firm's rows (the shares and costs never do).
-QList<RollupRow> readRollup(Database& db, const FirmFilter& filter = {});
+// the one scan of the transactions that rebuildHoldings makes.
+QList<RollupRow> readRollup(Database& db);
 
-// Empties and refills UpdateV, stores the account totals (storeAccountTotals) and turns the
+// A position's figures as its holdings row holds them, from the card's price, the total shares
+// and the net cost: AVGPRICE, CURRVAL, G_L (CURRVAL − NET) and XPERCENT (G_L / NET × 100), each
+// empty where an input is, XPERCENT also where NET is 0. Short signs are not turned here.
+struct PositionFigures {
+    std::optional<double> average, currentValue, gain, percent;
+};
+PositionFigures positionFigures(std::optional<double> price, double totalShares,
+                                std::optional<double> net);
+
+// Empties and refills UpdateV, stores the account totals (as storeAccountTotals) and turns the
 // gain figures of short rows around (adjustShortSigns). A position whose shares round to 0 or
-// less (half a share or less) gets no row. XPERCENT of a position with no net cost is empty.
+// less (half a share or less) gets no row.
 void rebuildHoldings(Database& db, const TotalsState& state = {});
 
 // Negates G_L and XPERCENT of every short holdings row. A toggle: rebuildHoldings applies it
 // once after each refill; nothing else should.
 void adjustShortSigns(Database& db);
 
-// Σ (SHARES_SQL + NEWSHARES) × CURR_PRICE over every transaction row of a security with a card
-// (short positions count positive, no half-share rule); 0 when no row matches.
-double accountValue(Database& db, const FirmFilter& filter);
-ShownAmount refreshAccountValue(Database& db, const FirmFilter& filter);
-
-// The cash balance by category rules over NET and NETD; remembers it, rounded to cents, in
-// state for storeAccountTotals.
-double cashBalance(Database& db, const FirmFilter& filter);
-ShownAmount computeCashBalance(Database& db, TotalsState& state);
-
-// The cash balance and the account value from one pass over the transactions, with the same
-// figures as computeCashBalance followed by refreshAccountValue (what a posted transaction and
-// a change of view show); remembers the cash balance in state as computeCashBalance does.
-struct ShownTotals {
-    ShownAmount cash, value;
+// The two account totals the Activity page shows.
+struct AccountTotals {
+    // By category rules over NET and NETD: Buy −NETD, Sell +NET, Short +NETD, Cover −NET,
+    // "Cash Trans" rows and Cash-Div +NETD (the first rule that matches), 0 when none does.
+    double cash = 0;
+    // Σ (SHARES_SQL + NEWSHARES) × CURR_PRICE over every transaction row of a security with a
+    // card: short positions count positive and no half-share rule applies; 0 when none.
+    double value = 0;
 };
-ShownTotals refreshAccountTotals(Database& db, TotalsState& state);
+
+// Both totals from one pass over the transactions; remembers the cash balance, rounded to
+// cents, in state for storeAccountTotals. What a posted transaction or a change of view shows.
+AccountTotals refreshAccountTotals(Database& db, TotalsState& state);
+// The cash balance alone, remembered as refreshAccountTotals does.
+double computeCashBalance(Database& db, TotalsState& state);
+// The account value alone.
+double refreshAccountValue(Database& db, const FirmFilter& filter);
 
 // Writes CURR_VALUE (the account value under state's filter) and CASH_BAL (the remembered
 // cash balance, computed now when none is remembered) into the Info row.
@@ -99,27 +102,37 @@ struct CurrentRow {
     std::optional<double> sellGl, sellBasis;
 };
 
-enum class FigureColour { Black, Green, Red };
-
 // The summary panel's figures for the current row's security and side.
 struct PositionSummary {
-    bool open = false;
-    bool sellCoverEnabled = false; // the four sell and cover commands
-    QString avgPrice, totalShares, totalCost, currentValue, gainLoss, percent, side;
-    FigureColour totalSharesColour = FigureColour::Black;
-    bool totalSharesBold = false;
-    // The position's current price (for the entry form's price box); empty when no position.
-    std::optional<double> currentPrice;
-};
+    enum class State {
+        NoSide, // the row has no side (cash rows): nothing to show
+        Closed, // no shares held, or half a share or less
+        Open,   // the sell and cover commands apply
+    };
+    State state = State::NoSide;
+    QString side; // the row's L_S
 
-inline constexpr const char* kNotAvailable = "N/A";
-inline constexpr const char* kClosed = "CLOSED";
+    // An open position, with the figures of its holdings row (empty ones read as 0): gain and
+    // percent turned around on a short position, as the holdings table turns them.
+    double averagePrice = 0, totalShares = 0, totalCost = 0, currentValue = 0, gain = 0,
+           percent = 0;
+    // The card's current price (for the entry form's price box); empty when not open or none.
+    std::optional<double> currentPrice;
+
+    // A closed position whose row is a Sell or Cover: the sale's recorded gain, and that gain as
+    // a percentage of its basis (0 for no gain; empty when a gain has no basis to measure by).
+    std::optional<double> saleGain, salePercent;
+
+    bool open() const { return state == State::Open; }
+    bool isShort() const { return side == u"S"; }
+};
 
 PositionSummary showPositionSummary(Database& db, const CurrentRow& row);
 
 // Sets C_O on every transaction row ("O" where the security and side has a holdings row, "C"
 // elsewhere) and M = "X" on the first row, by date then entry time, of each security and side
-// that has a Buy, Sell, Short or Cover; an "X" elsewhere becomes a blank.
+// that has a Buy, Sell, Short or Cover; an "X" elsewhere becomes a blank. A change of the
+// transactions when any mark changed.
 void markOpenPositions(Database& db);
 
-} // namespace holdfolio
+} // namespace holdfolio::valuation

@@ -78,7 +78,7 @@ MarkedRows markRows(Database& db) {
 
     MarkedRows out;
     std::vector<PairRow> pairRows;
-    std::vector<RowValues> changed;
+    std::vector<ComputedRow> changed;
     ByteMap<quint32> pairOf;
     ByteMap<CategoryKind> kinds;
     QByteArray key;
@@ -170,6 +170,7 @@ MarkedRows markRows(Database& db) {
                                " WHERE ROWID BETWEEN %1 AND %2 AND holdfolio_marks(ROWID, -1)")
                     .arg(changed.front().rowid)
                     .arg(changed.back().rowid));
+        db.noteChange(DataChange::Transactions);
     }
     return out;
 }

@@ -41,7 +41,8 @@ struct MarkedRows {
 };
 
 // Sets the marks as markOpenPositions describes, from the holdings rows in UpdateV, writing
-// only the rows whose marks change. Returns every pair and its sales.
+// only the rows whose marks change (a change of the transactions when there are any). Returns
+// every pair and its sales.
 MarkedRows markRows(Database& db);
 
 // Date, then entry time, then ROWID: the order of "first" and of a pair's sales.

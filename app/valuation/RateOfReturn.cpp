@@ -10,10 +10,7 @@
 #include <cmath>
 #include <vector>
 
-namespace holdfolio {
-
-using valuation::dayNumber;
-using valuation::orZero;
+namespace holdfolio::valuation {
 
 std::optional<double> annualisedReturn(double gain, double basis, double days) {
     if (basis == 0)
@@ -43,8 +40,8 @@ void buildRateOfReturn(Database& db, const QDateTime& now) {
     DbTransaction tx(db);
     db.exec(QStringLiteral("DROP TABLE IF EXISTS ROR"));
     db.exec(schema::ROR.createSql());
-    const valuation::MarkedRows marked = valuation::markRows(db);
-    const std::vector<valuation::MarkedPair>& pairs = marked.pairs;
+    const MarkedRows marked = markRows(db);
+    const std::vector<MarkedPair>& pairs = marked.pairs;
 
     // Every row of a pair has the pair's open/closed mark, so a sale is measured from the
     // pair's first row, and an open position from the same row when it carries the first mark.
@@ -67,20 +64,20 @@ void buildRateOfReturn(Database& db, const QDateTime& now) {
         sideText[i] = pairs[i].side.toUtf8();
     }
 
-    std::vector<const valuation::MarkedSale*> sales;
-    for (const valuation::MarkedSale& sale : marked.sales)
+    std::vector<const MarkedSale*> sales;
+    for (const MarkedSale& sale : marked.sales)
         if (pairs[sale.pair].carded)
             sales.push_back(&sale);
     std::sort(sales.begin(), sales.end(), [&rank](const auto* a, const auto* b) {
         if (a->pair != b->pair)
             return rank[a->pair] < rank[b->pair];
-        return valuation::earlier(a->date, a->recTime, a->rowid, b->date, b->recTime, b->rowid);
+        return earlier(a->date, a->recTime, a->rowid, b->date, b->recTime, b->rowid);
     });
     Statement& insert = db.cached(QStringLiteral(
         "INSERT INTO ROR (SECURITY, CATAGORY, DAYS, BUY, SOLD, SHARES, PRICE, COMM, NET, GL, ROR,"
         " C_O, L_S) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const valuation::MarkedSale* sale : sales) {
-        const valuation::MarkedPair& pair = pairs[sale->pair];
+    for (const MarkedSale* sale : sales) {
+        const MarkedPair& pair = pairs[sale->pair];
         const double days = orZero(dayNumber(sale->date)) - firstDay[sale->pair];
         insert.reset();
         insert.bindText(1, securityText[sale->pair]);
@@ -136,4 +133,4 @@ void buildRateOfReturn(Database& db, const QDateTime& now) {
     tx.commit();
 }
 
-} // namespace holdfolio
+} // namespace holdfolio::valuation

@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <optional>
 
-namespace holdfolio {
+namespace holdfolio::valuation {
 
 // gain / basis per year, in percent, not compounded: over `days` when more than one day,
 // otherwise as if over one day. Nothing when the basis is 0 (a sale recorded without an
@@ -21,4 +21,4 @@ std::optional<double> annualisedReturn(double gain, double basis, double days);
 // (a gain is positive on both sides). One transaction; throws StoreError.
 void buildRateOfReturn(Database& db, const QDateTime& now);
 
-} // namespace holdfolio
+} // namespace holdfolio::valuation

@@ -8,7 +8,7 @@ namespace {
 
 void rowValue(sqlite3_context* context, int, sqlite3_value** argv) {
     auto* lookup = static_cast<RowFunction::Lookup*>(sqlite3_user_data(context));
-    const std::vector<RowValues>& rows = *lookup->rows;
+    const std::vector<ComputedRow>& rows = *lookup->rows;
     const qint64 rowid = sqlite3_value_int64(argv[0]);
     const int column = sqlite3_value_int(argv[1]);
     size_t at = lookup->hint;
@@ -19,7 +19,7 @@ void rowValue(sqlite3_context* context, int, sqlite3_value** argv) {
         else
             at = size_t(
                 std::lower_bound(rows.begin(), rows.end(), rowid,
-                                 [](const RowValues& r, qint64 id) { return r.rowid < id; }) -
+                                 [](const ComputedRow& r, qint64 id) { return r.rowid < id; }) -
                 rows.begin());
         lookup->hint = at;
     }
@@ -49,10 +49,10 @@ void rowValue(sqlite3_context* context, int, sqlite3_value** argv) {
 
 } // namespace
 
-RowFunction::RowFunction(Database& db, const char* name, std::vector<RowValues>& rows)
+RowFunction::RowFunction(Database& db, const char* name, std::vector<ComputedRow>& rows)
     : db_(db), name_(name), lookup_{&rows, 0} {
     std::sort(rows.begin(), rows.end(),
-              [](const RowValues& a, const RowValues& b) { return a.rowid < b.rowid; });
+              [](const ComputedRow& a, const ComputedRow& b) { return a.rowid < b.rowid; });
     if (sqlite3_create_function_v2(db.handle(), name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    &lookup_, rowValue, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw StoreError(QString::fromUtf8(sqlite3_errmsg(db.handle())));

@@ -12,7 +12,8 @@
 
 namespace holdfolio::valuation {
 
-struct RowValues {
+// The values computed for one row.
+struct ComputedRow {
     qint64 rowid = 0;
     // doubles, texts or invalid (NULL). Texts held as UTF-8 QByteArrays are handed to the
     // engine without conversion.
@@ -23,7 +24,7 @@ struct RowValues {
 // they are sorted by ROWID here.
 class RowFunction {
 public:
-    RowFunction(Database& db, const char* name, std::vector<RowValues>& rows);
+    RowFunction(Database& db, const char* name, std::vector<ComputedRow>& rows);
     ~RowFunction();
     RowFunction(const RowFunction&) = delete;
     RowFunction& operator=(const RowFunction&) = delete;
@@ -31,7 +32,7 @@ public:
     // Where the last lookup ended: the statements visit rows in ROWID order, so the next
     // row is almost always here or just after.
     struct Lookup {
-        const std::vector<RowValues>* rows;
+        const std::vector<ComputedRow>* rows;
         size_t hint = 0;
     };
 

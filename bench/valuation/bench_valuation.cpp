@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace holdfolio;
+using namespace holdfolio::valuation;
 
 namespace {
 

@@ -96,7 +96,7 @@ HttpError transportError(QNetworkReply& reply, const QUrl& url, const QString& p
         return {HttpError::Kind::BadUrl,
                 QStringLiteral("Not a web address: %1").arg(url.toDisplayString())};
     default:
-        return {HttpError::Kind::Other, reply.errorString()};
+        return {HttpError::Kind::TransferFailed, reply.errorString()};
     }
 }
 

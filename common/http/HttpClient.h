@@ -10,13 +10,14 @@
 // quote and version code expect), except 401 and 407, which mean the login was refused.
 #pragma once
 
+#include "common/Error.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <chrono>
 #include <memory>
-#include <stdexcept>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -24,34 +25,10 @@ class QIODevice;
 
 namespace holdfolio {
 
-class HttpError : public std::runtime_error {
+// A failed transfer; its kind is one of Error's network kinds.
+class HttpError : public Error {
 public:
-    enum class Kind {
-        TimedOut,     // no bytes moved for the time-out
-        Refused,      // the server or proxy refused the connection
-        HostNotFound, // the name did not resolve
-        Closed,       // the server closed the connection before the answer was complete
-        Secure,       // TLS handshake or certificate failure
-        AccessDenied, // 401 or 407: user name or password refused
-        Redirects,    // too many or unsafe redirects
-        HttpStatus,   // status 400 or above, only when rejectHttpErrors() is on
-        TooLarge,     // an in-memory body over maxBodyBytes()
-        File,         // the download file could not be written
-        Cancelled,    // cancel() was called
-        Busy,         // a transfer is already running on this client
-        BadUrl,       // not an http or https URL
-        Other,
-    };
-
-    HttpError(Kind kind, const QString& text)
-        : std::runtime_error(text.toStdString()), kind_(kind), text_(text) {}
-
-    Kind kind() const { return kind_; }
-    const QString& text() const { return text_; }
-
-private:
-    Kind kind_;
-    QString text_;
+    using Error::Error;
 };
 
 class HttpClient : public QObject {

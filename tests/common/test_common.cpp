@@ -2,6 +2,8 @@
 #include "common/FormatFloat.h"
 
 #include <QtTest>
+#include <cmath>
+#include <cstring>
 
 using namespace holdfolio;
 
@@ -37,6 +39,43 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, shown);
         QCOMPARE(holdfolio::formatFloat(pattern, value), shown);
+    }
+
+    void roundHalfAway_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<double>("rounded");
+        QTest::newRow("half a cent up on the decimal form") << 1.005 << 2 << 1.01;
+        QTest::newRow("away from zero below it") << -2.675 << 2 << -2.68;
+        QTest::newRow("below half") << 2.674999 << 2 << 2.67;
+        QTest::newRow("carry") << 999.995 << 2 << 1000.0;
+        QTest::newRow("whole") << 2.5 << 0 << 3.0;
+        QTest::newRow("negative whole") << -2.5 << 0 << -3.0;
+        QTest::newRow("to zero, not minus zero") << -0.004 << 2 << 0.0;
+        QTest::newRow("large") << 123456789012.345 << 2 << 123456789012.35;
+        QTest::newRow("tiny") << 1e-20 << 2 << 0.0;
+    }
+    void roundHalfAway() {
+        QFETCH(double, value);
+        QFETCH(int, places);
+        QFETCH(double, rounded);
+        const double got = holdfolio::roundHalfAway(value, places);
+        QCOMPARE(got, rounded);
+        QVERIFY(!std::signbit(got) || got != 0);
+    }
+
+    // A value with no more decimals than asked for comes back bit for bit, even where its
+    // neighbours share its 15-digit form, so rounding a stored figure never moves it.
+    void roundHalfAwayKeepsWhatNeedsNoRounding() {
+        for (double v : {1234.56, 0.1 + 0.2, 1e15 + 0.25, -7.1, 3.0}) {
+            for (double x : {v, std::nextafter(v, 1e300), std::nextafter(v, -1e300)}) {
+                const double got = holdfolio::roundHalfAway(x, 2);
+                QVERIFY2(std::memcmp(&got, &x, sizeof x) == 0,
+                         qPrintable(QString::number(x, 'g', 17)));
+            }
+        }
+        QCOMPARE(holdfolio::roundHalfAway(qInf(), 2), qInf());
+        QVERIFY(qIsNaN(holdfolio::roundHalfAway(qQNaN(), 2)));
     }
 
     void parseShownAmount_data() {

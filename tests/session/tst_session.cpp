@@ -85,9 +85,9 @@ private slots:
         QCOMPARE(session_->accountName(), QStringLiteral("Demo"));
         QCOMPARE(session_->facts().type, QStringLiteral("Personal"));
         QCOMPARE(session_->facts().method, QStringLiteral("FIFO "));
-        QTEST(session_->facts().cashBalance, "cashShown");
+        QTEST(session_->facts().cashBalance.text, "cashShown");
         QTEST(session_->facts().cashHidden, "cashHidden");
-        QTEST(session_->facts().currentValue, "valueShown");
+        QTEST(session_->facts().currentValue.text, "valueShown");
         QCOMPARE(session_->cashTotal().toDouble(), cash);
         QVERIFY(!session_->facts().fileDate.isEmpty());
         QVERIFY(session_->openEnabled());
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(session_->selectFolder(folder).isEmpty());
         QVERIFY(!session_->isConnected());
         QVERIFY(!session_->openEnabled());
-        QCOMPARE(session_->facts().cashBalance, QString());
+        QCOMPARE(session_->facts().cashBalance.text, QString());
         QCOMPARE(session_->state(), AccountSession::State::NoAccount);
         const auto open = session_->openSelected();
         QVERIFY(!open.opened);
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(m.text, QLatin1StringView(kMsgCouldNotCreate));
         QCOMPARE(listAccounts(session_->root()), QStringList{QStringLiteral("Demo")});
         QCOMPARE(QDir(home_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-        QCOMPARE(session_->facts().cashBalance, QString());
+        QCOMPARE(session_->facts().cashBalance.text, QString());
     }
 
     // The new account is selected, so Open opens it (it used to warn that none was selected).
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(listAccounts(session_->root()), QStringList{QStringLiteral("College Fund")});
         QCOMPARE(session_->facts().type, QStringLiteral("College"));
         QCOMPARE(session_->facts().method, QStringLiteral("Average Cost"));
-        QCOMPARE(session_->facts().cashBalance, QStringLiteral("$1,500.25"));
+        QCOMPARE(session_->facts().cashBalance.text, QStringLiteral("$1,500.25"));
         QVERIFY(!session_->facts().fileDate.isEmpty());
         QCOMPARE(session_->accountPath(), session_->root() + QStringLiteral("/College Fund"));
         QVERIFY(session_->isConnected());
@@ -301,7 +301,7 @@ private slots:
             session_->selectFolder(folder);
             QVERIFY(opens);
             QVERIFY(session_->passwordUsed());
-            QCOMPARE(session_->facts().cashBalance, QStringLiteral("$5.00"));
+            QCOMPARE(session_->facts().cashBalance.text, QStringLiteral("$5.00"));
             QVERIFY(session_->openEnabled());
         } catch (const StoreError& e) {
             QVERIFY2(!opens, qPrintable(e.text()));
@@ -328,12 +328,20 @@ private slots:
                            {QStringLiteral("WASHBASIS"), QStringLiteral("WASHGL"),
                             QStringLiteral("WASHPERCENT")});
         }
+        // Pages take up each new connection's signals as it is announced.
+        int changes = 0;
+        connect(session_.get(), &AccountSession::connectionChanged, this, [&] {
+            if (Account* account = session_->account())
+                connect(account, &Account::transactionsChanged, this, [&] { ++changes; });
+        });
         const SessionMessage first = session_->selectFolder(folder);
         QCOMPARE(first.kind, SessionMessage::Kind::Information);
         QCOMPARE(first.text, QLatin1StringView(kMsgConversionDone));
         QVERIFY(session_->account()->db().hasColumn(QStringLiteral("invest"),
                                                     QStringLiteral("SYMBOL")));
+        QCOMPARE(changes, 1);
         QVERIFY(session_->selectFolder(folder).isEmpty());
+        QCOMPARE(changes, 1);
     }
 
     void convertAccountsCommandIsGuardedByTheVersionRecord() {
@@ -365,6 +373,94 @@ private slots:
         // The compacted file is whole and not held any more.
         QCOMPARE(readAccountFacts(*connectAccount(folder)).cashBalance, 100.0);
         QVERIFY(session_->closeWithCompaction()); // nothing connected: nothing to do
+    }
+
+    void moneyIsRedWhenNegative_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("red");
+        QTest::newRow("positive") << 2935.5 << "$2,935.50" << false;
+        QTest::newRow("negative") << -1234.5 << "(1,234.50)" << true;
+        QTest::newRow("zero") << 0.0 << "$0.00" << false;
+        QTest::newRow("below half a cent below zero") << -0.004 << "$0.00" << false;
+    }
+    void moneyIsRedWhenNegative() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QFETCH(bool, red);
+        const ShownTotals t = shownTotals({value, 0});
+        QCOMPARE(t.cash.text, text);
+        QCOMPARE(t.cash.red, red);
+        QCOMPARE(t.value.text, QStringLiteral("$0.00"));
+    }
+
+    void positionSummaryTexts_data() {
+        using State = valuation::PositionSummary::State;
+        QTest::addColumn<valuation::PositionSummary>("summary");
+        // avg | shares | cost | value | gain | percent | side
+        QTest::addColumn<QString>("figures");
+        QTest::addColumn<FigureColour>("colour");
+        QTest::addColumn<bool>("bold");
+        const auto open = [](const QString& side, QList<double> f) {
+            valuation::PositionSummary p;
+            p.state = State::Open;
+            p.side = side;
+            p.averagePrice = f[0];
+            p.totalShares = f[1];
+            p.totalCost = f[2];
+            p.currentValue = f[3];
+            p.gain = f[4];
+            p.percent = f[5];
+            return p;
+        };
+        const auto closed = [](std::optional<double> gain, std::optional<double> percent) {
+            valuation::PositionSummary p;
+            p.state = State::Closed;
+            p.side = QStringLiteral("L");
+            p.saleGain = gain;
+            p.salePercent = percent;
+            return p;
+        };
+        QTest::newRow("open long, average shown 10.2299")
+            << open("L", {10.22985, 100, 1022.985, 1200, 177.015, 17.30377})
+            << "10.2299|100|$1,022.99|$1,200|$177.02|17.30% L|L" << FigureColour::Black << false;
+        QTest::newRow("open short")
+            << open("S", {9, 10, 90, 120, -30, -100.0 / 3}) << "9|10|$90|$120|-$30|-33.33% S|S"
+            << FigureColour::Black << false;
+        QTest::newRow("open without a current price")
+            << open("L", {10, 100, 1000, 0, 0, 0}) << "10|100|$1,000|$0|$0.00|0.00% L|L"
+            << FigureColour::Black << false;
+        QTest::newRow("many shares")
+            << open("L", {0.12345, 1234567.123456, 152407, 0, 0, 0})
+            << "0.1235|1,234,567.12346|$152,407|$0|$0.00|0.00% L|L" << FigureColour::Black << false;
+        QTest::newRow("closed, a profitable sale")
+            << closed(60.804, 14.8594) << "N/A|CLOSED|N/A|N/A|$60.80|14.86% N/A|N/A"
+            << FigureColour::Green << true;
+        QTest::newRow("closed, a losing cover")
+            << closed(-25.0, -25.0) << "N/A|CLOSED|N/A|N/A|-$25.00|-25.00% N/A|N/A"
+            << FigureColour::Red << true;
+        QTest::newRow("closed, a sale without basis")
+            << closed(10.0, {}) << "N/A|CLOSED|N/A|N/A|$10.00|N/A|N/A" << FigureColour::Green
+            << true;
+        QTest::newRow("closed, not a sale")
+            << closed({}, {}) << "N/A|CLOSED|N/A|N/A|N/A|N/A|N/A" << FigureColour::Green << true;
+        QTest::newRow("row without a side")
+            << valuation::PositionSummary{} << "N/A|N/A|N/A|N/A|N/A|N/A|N/A" << FigureColour::Black
+            << false;
+    }
+    void positionSummaryTexts() {
+        QFETCH(valuation::PositionSummary, summary);
+        QFETCH(QString, figures);
+        QFETCH(FigureColour, colour);
+        QFETCH(bool, bold);
+        const ShownPosition p = shownPosition(summary);
+        QCOMPARE(QStringList({p.avgPrice, p.totalShares, p.totalCost, p.currentValue, p.gainLoss,
+                              p.percent, p.side})
+                     .join(u'|'),
+                 figures);
+        QCOMPARE(p.totalSharesColour, colour);
+        QCOMPARE(p.totalSharesBold, bold);
+        QCOMPARE(p.sellCoverEnabled, summary.open());
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "app/store/Account.h"
 #include "app/store/Accounts.h"
 #include "app/store/Database.h"
 #include "app/store/Rows.h"
@@ -6,6 +7,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -145,11 +147,88 @@ private slots:
                 }
                 outer.commit();
                 QFAIL("the injected failure did not fire");
-            } catch (const StoreError& e) {
-                QCOMPARE(e.kind(), StoreError::Kind::Injected);
+            } catch (const InjectedFailure& e) {
+                QVERIFY2(e.statement().startsWith("SAVEPOINT") ||
+                             e.statement().startsWith("INSERT"),
+                         qPrintable(e.statement()));
             }
             QCOMPARE(countRows(*db, QStringLiteral("BFirm")), 0);
         }
+    }
+
+    // The error of a failed statement names the statement, for the report a user sends.
+    void storeErrorsKeepTheFailingStatement_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("prepared") << "SELECT nothing FROM invest";
+        QTest::newRow("stepped") << "INSERT INTO info (SECURITY) VALUES ('Acme'), ('Acme')";
+        QTest::newRow("run as text") << "UPDATE nowhere SET A = 1;";
+    }
+    void storeErrorsKeepTheFailingStatement() {
+        QFETCH(QString, sql);
+        auto db =
+            Database::open(home_.filePath(QStringLiteral("err.mdb")), Database::OpenMode::Any);
+        schema::createSchema(*db);
+        try {
+            if (sql.endsWith(u';'))
+                db->exec(sql);
+            else
+                db->prepare(sql).run();
+            QFAIL("the statement went through");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.kind(), StoreError::Kind::Engine);
+            QCOMPARE(e.statement(), sql);
+            QVERIFY(!e.text().isEmpty());
+            QVERIFY(!e.text().contains(sql)); // the text a user reads stays the engine's
+        }
+        QFile::remove(home_.filePath(QStringLiteral("err.mdb")));
+    }
+
+    // Notes of changes reach the account's listeners once, after the outermost commit, and only
+    // for work that was committed.
+    void changesAreAnnouncedOnceAfterCommit() {
+        NewAccount created;
+        created.name = QStringLiteral("Signals");
+        const QString path = holdfolio::createAccount(root(), created);
+        Account account(connectAccount(path), path);
+        Database& db = account.db();
+        QSignalSpy transactions(&account, &Account::transactionsChanged);
+        QSignalSpy prices(&account, &Account::pricesChanged);
+        QSignalSpy cards(&account, &Account::cardsChanged);
+        QSignalSpy firms(&account, &Account::firmsChanged);
+        const auto counts = [&] {
+            return QList<int>{int(transactions.count()), int(prices.count()), int(cards.count()),
+                              int(firms.count())};
+        };
+        {
+            DbTransaction outer(db);
+            db.noteChange(DataChange::Transactions | DataChange::Prices);
+            {
+                DbTransaction inner(db);
+                db.noteChange(DataChange::Prices | DataChange::Cards);
+                inner.commit();
+            }
+            {
+                DbTransaction undone(db);
+                db.noteChange(DataChange::Firms);
+            }
+            QCOMPARE(counts(), QList<int>({0, 0, 0, 0})); // nothing before the outer commit
+            outer.commit();
+        }
+        QCOMPARE(counts(), QList<int>({1, 1, 1, 0}));
+        {
+            DbTransaction failed(db);
+            db.noteChange(DataChange::Firms);
+            DbTransaction inner(db);
+            db.noteChange(DataChange::Cards);
+            inner.commit();
+        }
+        QCOMPARE(counts(), QList<int>({1, 1, 1, 0}));
+        db.noteChange(DataChange::Firms); // outside a transaction: at once
+        QCOMPARE(counts(), QList<int>({1, 1, 1, 1}));
+        // A connection handed back announces nothing more.
+        std::unique_ptr<Database> released = account.release();
+        released->noteChange(DataChange::Transactions);
+        QCOMPARE(counts(), QList<int>({1, 1, 1, 1}));
     }
 
     void createAccount_data() {
@@ -317,8 +396,7 @@ private slots:
             bool converted = false;
             try {
                 converted = convertAccount(*db);
-            } catch (const StoreError& e) {
-                QCOMPARE(e.kind(), StoreError::Kind::Injected);
+            } catch (const InjectedFailure&) {
             }
             if (converted)
                 break;

@@ -23,11 +23,11 @@ ValuationFixture::ValuationFixture(double startingCash) {
     const QString path = createAccount(accountsRoot(home_.path()),
                                        {QStringLiteral("Test"), QStringLiteral("Personal"),
                                         QStringLiteral("FIFO "), startingCash});
-    db_ = connectAccount(path);
+    account_ = std::make_unique<Account>(connectAccount(path), path);
 }
 
 void ValuationFixture::card(const QString& security, double price, const QString& symbol) {
-    insertRow(*db_, schema::info,
+    insertRow(db(), schema::info,
               {{"SECURITY", security},
                {"SYMBOL", symbol.isEmpty() ? security.left(4).toUpper() : symbol},
                {"XTYPE", QStringLiteral("Stock")},
@@ -54,7 +54,7 @@ qint64 ValuationFixture::row(RowValues values) {
                                 .arg(entries_ / 60, 2, 10, QLatin1Char('0'))
                                 .arg(entries_ % 60, 2, 10, QLatin1Char('0')));
     ++entries_;
-    return insertRow(*db_, schema::invest, values);
+    return insertRow(db(), schema::invest, values);
 }
 
 qint64 ValuationFixture::buy(const QString& security, const QString& date, double shares,
@@ -168,10 +168,10 @@ QString ValuationFixture::snapshot(const QStringList& tables) {
     QString out;
     for (const QString& table : tables) {
         out += table + u'\n';
-        if (!db_->hasTable(table))
+        if (!db().hasTable(table))
             continue;
         Statement s =
-            db_->prepare(QStringLiteral("SELECT ROWID, * FROM %1 ORDER BY ROWID").arg(table));
+            db().prepare(QStringLiteral("SELECT ROWID, * FROM %1 ORDER BY ROWID").arg(table));
         while (s.next()) {
             for (int c = 0; c < s.columnCount(); ++c)
                 out += s.value(c).toString() + u'|';

@@ -2,6 +2,7 @@
 // (signs and amounts by transaction kind), so each test states only the figures it is about.
 #pragma once
 
+#include "app/store/Account.h"
 #include "app/store/Database.h"
 #include "app/store/Rows.h"
 
@@ -13,11 +14,13 @@ namespace holdfolio::test {
 class ValuationFixture {
 public:
     explicit ValuationFixture(double startingCash = 0);
-    Database& db() { return *db_; }
+    Database& db() { return account_->db(); }
+    // The open account, whose signals announce what the builds change.
+    Account& account() { return *account_; }
     // The data folder holding the account "Test", for holdfolio-cli --home.
     QString home() const { return home_.path(); }
     // Closes the account so that another program can open it.
-    void close() { db_.reset(); }
+    void close() { account_.reset(); }
 
     // A security card with a current price; the quote columns get recognisable texts.
     void card(const QString& security, double price, const QString& symbol = {});
@@ -50,7 +53,7 @@ public:
 
 private:
     QTemporaryDir home_;
-    std::unique_ptr<Database> db_;
+    std::unique_ptr<Account> account_;
     int entries_ = 0;
 };
 

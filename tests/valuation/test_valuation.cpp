@@ -1,14 +1,19 @@
 #include "ValuationFixture.h"
 
+#include "app/store/Accounts.h"
 #include "app/valuation/AverageCost.h"
 #include "app/valuation/Fifo.h"
 #include "app/valuation/Holdings.h"
 #include "app/valuation/RateOfReturn.h"
+#include "common/FormatFloat.h"
 
+#include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 #include <functional>
 
 using namespace holdfolio;
+using namespace holdfolio::valuation;
 using holdfolio::test::ValuationFixture;
 
 namespace {
@@ -115,10 +120,11 @@ private slots:
     void zeroCostPositionHasEmptyPercent();
     void accountTotalsByFirm_data();
     void accountTotalsByFirm();
-    void accountTotalsInOnePass_data();
-    void accountTotalsInOnePass();
+    void accountTotalsAgreeWithTheStatements_data();
+    void accountTotalsAgreeWithTheStatements();
     void positionSummary_data();
     void positionSummary();
+    void positionSummaryReadsAsTheHoldingsRow();
     void markOpenPositions();
 
     void averageCost_data();
@@ -139,8 +145,12 @@ private slots:
 
     void buildsAreAllOrNothing_data();
     void buildsAreAllOrNothing();
+    void buildsAnnounceEachChangeOnce_data();
+    void buildsAnnounceEachChangeOnce();
 
     void cliRebuildPrintsTheTable();
+    void cliOutputMatchesTheGoldenFiles_data();
+    void cliOutputMatchesTheGoldenFiles();
 };
 
 void TestValuation::rebuildHoldingsFiguresSignsAndQuotes() {
@@ -219,9 +229,7 @@ void TestValuation::halfShareRule() {
 
     const PositionSummary p =
         showPositionSummary(f.db(), {"Acme", "L", "Sell", sold * 2, sold * 10});
-    QCOMPARE(p.open, held);
-    QCOMPARE(p.sellCoverEnabled, held);
-    QCOMPARE(p.totalShares == kClosed, !held);
+    QCOMPARE(p.state, held ? PositionSummary::State::Open : PositionSummary::State::Closed);
 }
 
 void TestValuation::zeroCostPositionHasEmptyPercent() {
@@ -238,38 +246,23 @@ void TestValuation::zeroCostPositionHasEmptyPercent() {
 void TestValuation::accountTotalsByFirm_data() {
     QTest::addColumn<bool>("active");
     QTest::addColumn<QString>("firm");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("cash");
-    QTest::addColumn<bool>("cashRed");
-    QTest::newRow("all") << false << ""
-                         << "$1,240.00"
-                         << "$2,935.50" << false;
-    QTest::newRow("Alpha") << true << "Alpha"
-                           << "$1,020.00"
-                           << "$4,130.00" << false;
-    QTest::newRow("firm names ignore case") << true << "alpha"
-                                            << "$1,020.00"
-                                            << "$4,130.00" << false;
-    QTest::newRow("negative cash") << true << "Beta"
-                                   << "$200.00"
-                                   << "(1,234.50)" << true;
-    QTest::newRow("short and cover") << true << "Gamma"
-                                     << "$0.00"
-                                     << "$40.00" << false;
-    QTest::newRow("no firm picked") << true << ""
-                                    << "$0.00"
-                                    << "$0.00" << false;
-    QTest::newRow("quotes in the name") << true << "Bob's \"Best\")"
-                                        << "$0.00"
-                                        << "$0.00" << false;
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("cash");
+    QTest::newRow("all") << false << "" << 1250.0 << 3004.5;
+    QTest::newRow("Alpha") << true << "Alpha" << 1020.0 << 4130.0;
+    QTest::newRow("firm names ignore case") << true << "alpha" << 1020.0 << 4130.0;
+    QTest::newRow("beyond ASCII too") << true << "SOCIÉTÉ" << 10.0 << 69.0;
+    QTest::newRow("negative cash") << true << "Beta" << 200.0 << -1234.5;
+    QTest::newRow("short and cover") << true << "Gamma" << 0.0 << 40.0;
+    QTest::newRow("no firm picked") << true << "" << 0.0 << 0.0;
+    QTest::newRow("quotes in the name") << true << "Bob's \"Best\")" << 0.0 << 0.0;
 }
 
 void TestValuation::accountTotalsByFirm() {
     QFETCH(bool, active);
     QFETCH(QString, firm);
-    QFETCH(QString, value);
-    QFETCH(QString, cash);
-    QFETCH(bool, cashRed);
+    QFETCH(double, value);
+    QFETCH(double, cash);
     ValuationFixture f;
     f.card("Acme", 10);
     f.buy("Acme", "2001-01-01", 100, 900, "Alpha");
@@ -287,44 +280,46 @@ void TestValuation::accountTotalsByFirm() {
     f.cash("Deposit", "2001-01-01", 5000, "Cash Trans", "Alpha");
     f.cash("Fees", "2001-01-05", -1194.5, "Cash Trans", "Beta");
     f.cash("Cash-Div", "2001-01-06", 30, "Acme", "Alpha");
+    f.cash("Deposit", "2001-01-07", 77, "Cash Trans", "Société");
+    f.buy("Acme", "2001-01-08", 1, 8, "Société");
     f.card("Gamma Co", 10);
     f.shortSale("Gamma Co", "2001-01-01", 10, 190, "Gamma");
     f.cover("Gamma Co", "2001-01-09", 10, 150, 190, "Gamma");
 
     TotalsState state;
     state.filter = {active, firm};
-    const ShownAmount v = refreshAccountValue(f.db(), state.filter);
-    const ShownAmount c = computeCashBalance(f.db(), state);
-    QCOMPARE(v.text, value);
-    QCOMPARE(v.red, false);
-    QCOMPARE(c.text, cash);
-    QCOMPARE(c.red, cashRed);
-    QVERIFY(state.rememberedCash.has_value());
+    const AccountTotals t = refreshAccountTotals(f.db(), state);
+    QVERIFY2(near(t.value, value), qPrintable(QString::number(t.value, 'g', 17)));
+    QVERIFY2(near(t.cash, cash), qPrintable(QString::number(t.cash, 'g', 17)));
+    QCOMPARE(state.rememberedCash, std::optional(roundHalfAway(t.cash, 2)));
+    // Each figure alone is the same figure.
+    TotalsState alone;
+    alone.filter = state.filter;
+    QCOMPARE(computeCashBalance(f.db(), alone), t.cash);
+    QCOMPARE(alone.rememberedCash, state.rememberedCash);
+    QCOMPARE(refreshAccountValue(f.db(), state.filter), t.value);
 
-    // The rebuild's one-scan value agrees with the value query, under the same view.
+    // The rebuild stores the value under the same view, and the cash balance last shown.
     rebuildHoldings(f.db(), state);
-    QVERIFY(near(cell(f.db(), "SELECT CURR_VALUE FROM invest WHERE CATAGORY = 'Info'").toDouble(),
-                 v.value));
+    QCOMPARE(cell(f.db(), "SELECT CURR_VALUE FROM invest WHERE CATAGORY = 'Info'").toDouble(),
+             t.value);
     QCOMPARE(cell(f.db(), "SELECT CASH_BAL FROM invest WHERE CATAGORY = 'Info'").toDouble(),
              *state.rememberedCash);
 }
 
-void TestValuation::accountTotalsInOnePass_data() {
+void TestValuation::accountTotalsAgreeWithTheStatements_data() {
     QTest::addColumn<bool>("active");
     QTest::addColumn<QString>("firm");
     QTest::newRow("all") << false << "";
     QTest::newRow("one firm") << true << "Alpha";
     QTest::newRow("other case") << true << "ALPHA";
-    // The cash's firm test folds ASCII letters only, the value's folds every letter.
-    QTest::newRow("accented, same case") << true << "Société";
-    QTest::newRow("accented, other case") << true << "SOCIÉTÉ";
     QTest::newRow("no firm picked") << true << "";
 }
 
-// The combined pass gives bit for bit what the two separate computations give, on rows whose
-// texts test each rule's edges: blanks around categories, categories in the wrong case, empty
-// values, a security without a card and firm names outside ASCII.
-void TestValuation::accountTotalsInOnePass() {
+// The one pass gives what the cash and value statements of the rules give, on rows whose texts
+// test each rule's edges: blanks around categories, categories in the wrong case, empty values
+// and a security without a card.
+void TestValuation::accountTotalsAgreeWithTheStatements() {
     QFETCH(bool, active);
     QFETCH(QString, firm);
     ValuationFixture f;
@@ -354,17 +349,32 @@ void TestValuation::accountTotalsInOnePass() {
            {"NEWSHARES", QVariant()},
            {"FIRM", "Alpha"}});
 
-    TotalsState apart, together;
-    apart.filter = together.filter = {active, firm};
-    const ShownAmount c = computeCashBalance(f.db(), apart);
-    const ShownAmount v = refreshAccountValue(f.db(), apart.filter);
-    const ShownTotals t = refreshAccountTotals(f.db(), together);
-    QVERIFY2(t.cash.value == c.value, qPrintable(QString::number(t.cash.value, 'g', 17)));
-    QVERIFY2(t.value.value == v.value, qPrintable(QString::number(t.value.value, 'g', 17)));
-    QCOMPARE(t.cash.text, c.text);
-    QCOMPARE(t.value.text, v.text);
-    QCOMPARE(together.rememberedCash, apart.rememberedCash);
-    QVERIFY(accountValue(f.db(), apart.filter) == v.value);
+    // The rules as statements: the first matching rule decides each row's part of the cash.
+    const QString firmCondition = active ? "i.FIRM = ? COLLATE NOCASE" : "1";
+    const QVariantList binds =
+        active ? QVariantList{firm.isEmpty() ? QVariant() : QVariant(firm)} : QVariantList{};
+    const double cash =
+        cell(f.db(),
+             "SELECT sum(CASE trim(i.CATAGORY) WHEN 'Buy' THEN -i.NETD WHEN 'Sell' THEN i.NET"
+             " WHEN 'Short' THEN i.NETD WHEN 'Cover' THEN -i.NET ELSE CASE WHEN"
+             " trim(i.SECURITY) = 'Cash Trans' OR trim(i.CATAGORY) = 'Cash-Div' THEN i.NETD END"
+             " END) FROM invest i WHERE " +
+                 firmCondition,
+             binds)
+            .toDouble();
+    const double value =
+        cell(f.db(),
+             "SELECT sum((i.SHARES_SQL + i.NEWSHARES) * f.CURR_PRICE) FROM invest i JOIN info f"
+             " ON i.SECURITY = f.SECURITY WHERE " +
+                 firmCondition,
+             binds)
+            .toDouble();
+
+    TotalsState state;
+    state.filter = {active, firm};
+    const AccountTotals t = refreshAccountTotals(f.db(), state);
+    QVERIFY2(near(t.cash, cash), qPrintable(QString::number(t.cash, 'g', 17)));
+    QVERIFY2(near(t.value, value), qPrintable(QString::number(t.value, 'g', 17)));
 }
 
 void TestValuation::positionSummary_data() {
@@ -373,43 +383,56 @@ void TestValuation::positionSummary_data() {
     QTest::addColumn<QString>("category");
     QTest::addColumn<double>("sellGl");
     QTest::addColumn<double>("sellBasis");
-    // avg | shares | cost | value | gain | percent | side
-    QTest::addColumn<QString>("figures");
-    QTest::addColumn<int>("colour");
-    QTest::addColumn<bool>("bold");
+    QTest::addColumn<PositionSummary::State>("state");
+    // average, shares, cost, value, gain, percent of an open position
+    QTest::addColumn<QList<double>>("figures");
+    // a closed position's sale gain and percent; NaN: none
+    QTest::addColumn<double>("saleGain");
+    QTest::addColumn<double>("salePercent");
 
-    const int black = int(FigureColour::Black), green = int(FigureColour::Green),
-              red = int(FigureColour::Red);
-    QTest::newRow("open long, shown average 10.2299")
-        << "Acme"
-        << "L"
-        << "Buy" << 0.0 << 0.0 << "10.2299|100|$1,022.99|$1,200|$177.02|17.30% L|L" << black
-        << false;
+    using State = PositionSummary::State;
+    const double none = qQNaN();
+    QTest::newRow("open long") << "Acme"
+                               << "L"
+                               << "Buy" << 0.0 << 0.0 << State::Open
+                               << QList<double>{10.22985, 100,     1022.985,
+                                                1200,     177.015, 177.015 / 1022.985 * 100}
+                               << none << none;
     QTest::newRow("open short shows the gain turned around")
         << "Acme"
         << "S"
-        << "Short" << 0.0 << 0.0 << "9|10|$90|$120|-$30|-33.33% S|S" << black << false;
+        << "Short" << 0.0 << 0.0 << State::Open << QList<double>{9, 10, 90, 120, -30, -100.0 / 3}
+        << none << none;
+    QTest::newRow("open without a current price: no value, no gain")
+        << "No Price"
+        << "L"
+        << "Buy" << 0.0 << 0.0 << State::Open << QList<double>{10, 100, 1000, 0, 0, 0} << none
+        << none;
     QTest::newRow("closed, a profitable sale")
         << "Beta"
         << "L"
-        << "Sell" << 60.804 << 409.196 << "N/A|CLOSED|N/A|N/A|$60.80|14.86% N/A|N/A" << green
-        << true;
+        << "Sell" << 60.804 << 409.196 << State::Closed << QList<double>{} << 60.804
+        << 60.804 / 409.196 * 100;
     QTest::newRow("closed, a losing cover")
         << "Beta"
         << "L"
-        << "Cover" << -25.0 << 100.0 << "N/A|CLOSED|N/A|N/A|-$25.00|-25.00% N/A|N/A" << red << true;
+        << "Cover" << -25.0 << 100.0 << State::Closed << QList<double>{} << -25.0 << -25.0;
     QTest::newRow("closed, a sale without basis")
         << "Beta"
         << "L"
-        << "Sell" << 10.0 << 0.0 << "N/A|CLOSED|N/A|N/A|$10.00|N/A|N/A" << green << true;
+        << "Sell" << 10.0 << 0.0 << State::Closed << QList<double>{} << 10.0 << none;
+    QTest::newRow("closed, a sale without gain")
+        << "Beta"
+        << "L"
+        << "Sell" << 0.0 << 0.0 << State::Closed << QList<double>{} << 0.0 << 0.0;
     QTest::newRow("closed, not a sale")
         << "Beta"
         << "L"
-        << "Buy" << 0.0 << 0.0 << "N/A|CLOSED|N/A|N/A|N/A|N/A|N/A" << green << true;
+        << "Buy" << 0.0 << 0.0 << State::Closed << QList<double>{} << none << none;
     QTest::newRow("row without a side")
         << "Cash Trans"
         << ""
-        << "Deposit" << 0.0 << 0.0 << "N/A|N/A|N/A|N/A|N/A|N/A|N/A" << black << false;
+        << "Deposit" << 0.0 << 0.0 << State::NoSide << QList<double>{} << none << none;
 }
 
 void TestValuation::positionSummary() {
@@ -418,9 +441,10 @@ void TestValuation::positionSummary() {
     QFETCH(QString, category);
     QFETCH(double, sellGl);
     QFETCH(double, sellBasis);
-    QFETCH(QString, figures);
-    QFETCH(int, colour);
-    QFETCH(bool, bold);
+    QFETCH(PositionSummary::State, state);
+    QFETCH(QList<double>, figures);
+    QFETCH(double, saleGain);
+    QFETCH(double, salePercent);
     ValuationFixture f;
     f.card("Acme", 12);
     f.buy("Acme", "2001-01-01", 100, 1022.985);
@@ -428,17 +452,62 @@ void TestValuation::positionSummary() {
     f.card("Beta", 20);
     f.buy("Beta", "2001-01-01", 40, 409.196);
     f.sell("Beta", "2001-02-01", 40, 470, 409.196);
+    f.card("No Price", 0);
+    f.db().exec("UPDATE info SET CURR_PRICE = NULL WHERE SECURITY = 'No Price'");
+    f.buy("No Price", "2001-01-01", 100, 1000);
 
     const PositionSummary p =
         showPositionSummary(f.db(), {security, side, category, sellGl, sellBasis});
-    QCOMPARE(QStringList({p.avgPrice, p.totalShares, p.totalCost, p.currentValue, p.gainLoss,
-                          p.percent, p.side})
-                 .join(u'|'),
-             figures);
-    QCOMPARE(int(p.totalSharesColour), colour);
-    QCOMPARE(p.totalSharesBold, bold);
-    QCOMPARE(p.sellCoverEnabled, p.open);
-    QCOMPARE(p.currentPrice.has_value(), p.open);
+    QCOMPARE(p.state, state);
+    QCOMPARE(p.side, side);
+    if (p.open()) {
+        const QList<double> got = {p.averagePrice, p.totalShares, p.totalCost,
+                                   p.currentValue, p.gain,        p.percent};
+        for (int i = 0; i < figures.size(); ++i)
+            QVERIFY2(near(got[i], figures[i]),
+                     qPrintable(QStringLiteral("%1: %2").arg(i).arg(got[i], 0, 'g', 17)));
+        QCOMPARE(p.currentPrice.has_value(), security != u"No Price");
+    }
+    QCOMPARE(p.saleGain.has_value(), !qIsNaN(saleGain));
+    if (p.saleGain)
+        QVERIFY(near(*p.saleGain, saleGain));
+    QCOMPARE(p.salePercent.has_value(), !qIsNaN(salePercent));
+    if (p.salePercent)
+        QVERIFY(near(*p.salePercent, salePercent));
+}
+
+// The summary of every open position reads as its holdings row, empty figures as 0: a card
+// without a current price gives no value and no gain in both, not a loss of the whole cost.
+void TestValuation::positionSummaryReadsAsTheHoldingsRow() {
+    ValuationFixture f;
+    f.card("Acme", 8);
+    f.buy("Acme", "2001-01-01", 100, 1000);
+    f.shortSale("Acme", "2001-01-02", 100, 1000);
+    f.card("No Price", 0);
+    f.db().exec("UPDATE info SET CURR_PRICE = NULL WHERE SECURITY = 'No Price'");
+    f.buy("No Price", "2001-01-01", 100, 1000);
+    f.shortSale("No Price", "2001-01-02", 10, 300);
+    f.card("Gift", 4);
+    f.paidIn("Gift", "2001-01-01", 10, 0);
+    rebuildHoldings(f.db());
+
+    Statement s = f.db().prepare("SELECT SECURITY, L_S, AVGPRICE, TOTSHARES, NET, CURRVAL, G_L,"
+                                 " XPERCENT FROM UpdateV ORDER BY SECURITY, L_S");
+    int rows = 0;
+    while (s.next()) {
+        ++rows;
+        const PositionSummary p =
+            showPositionSummary(f.db(), {s.text(0), s.text(1), "Buy", {}, {}});
+        const QString row = s.text(0) + u' ' + s.text(1);
+        QVERIFY2(p.open(), qPrintable(row));
+        QCOMPARE(p.averagePrice, s.number(2));
+        QCOMPARE(p.totalShares, s.number(3));
+        QCOMPARE(p.totalCost, s.number(4));
+        QCOMPARE(p.currentValue, s.number(5));
+        QCOMPARE(p.gain, s.number(6));
+        QCOMPARE(p.percent, s.number(7));
+    }
+    QCOMPARE(rows, 5);
 }
 
 void TestValuation::markOpenPositions() {
@@ -456,7 +525,7 @@ void TestValuation::markOpenPositions() {
     f.db().exec("UPDATE invest SET M = 'X' WHERE ROWID = " + QString::number(acmeSell));
 
     rebuildHoldings(f.db());
-    holdfolio::markOpenPositions(f.db());
+    valuation::markOpenPositions(f.db());
 
     const auto marks = [&](qint64 rowid) {
         Statement s = f.db().prepare("SELECT C_O, M FROM invest WHERE ROWID = ?");
@@ -493,6 +562,11 @@ void TestValuation::averageCost_data() {
     QTest::newRow("sales lower the running cost by their NETD")
         << "buy 100 1000; sell 50 600; buy 50 1000; sell 10 200" << QList<double>{500, 100, 150, 50}
         << 15.0;
+    // The recorded sale took 500 out of the position; restated after the first purchase was
+    // corrected to 1200, its basis is 600, but the running cost still falls by the 500.
+    QTest::newRow("a corrected purchase restates the sales after it")
+        << "buy 100 1200; sell 50 700 500; buy 50 1000; sell 10 200"
+        << QList<double>{600, 100, 170, 30} << 17.0;
     QTest::newRow("split before any purchase is skipped")
         << "split 2/1 0; buy 100 1000; sell 50 600" << QList<double>{500, 100} << 10.0;
 }
@@ -656,7 +730,7 @@ void TestValuation::splitRatio_data() {
 void TestValuation::splitRatio() {
     QFETCH(QString, category);
     QFETCH(double, ratio);
-    QCOMPARE(holdfolio::splitRatio(category).value_or(0.0), ratio);
+    QCOMPARE(valuation::splitRatio(category).value_or(0.0), ratio);
 }
 
 void TestValuation::badSplitStopsFifoAndKeepsTables_data() {
@@ -681,6 +755,7 @@ void TestValuation::badSplitStopsFifoAndKeepsTables() {
         buildFifoReport(f.db());
         QFAIL("the build went through");
     } catch (const SplitRatioError& e) {
+        QCOMPARE(e.kind(), Error::Kind::BadData);
         QVERIFY2(e.text().contains("Acme") && e.text().contains("2001-06-01") &&
                      e.text().contains(category),
                  qPrintable(e.text()));
@@ -708,7 +783,7 @@ void TestValuation::annualisedReturn() {
     QFETCH(double, basis);
     QFETCH(double, days);
     QFETCH(double, rate);
-    const std::optional<double> got = holdfolio::annualisedReturn(gain, basis, days);
+    const std::optional<double> got = valuation::annualisedReturn(gain, basis, days);
     QCOMPARE(got.has_value(), !qIsNaN(rate));
     if (got)
         QVERIFY(near(*got, rate));
@@ -806,8 +881,7 @@ void TestValuation::buildsAreAllOrNothing() {
         f.db().failAtStatement(n);
         try {
             build(f.db());
-        } catch (const StoreError& e) {
-            QCOMPARE(e.kind(), StoreError::Kind::Injected);
+        } catch (const InjectedFailure&) {
             QVERIFY2(f.snapshot(tables) == before,
                      qPrintable(QStringLiteral("statement %1").arg(n)));
             ++failures;
@@ -848,6 +922,165 @@ void TestValuation::cliRebuildPrintsTheTable() {
     const auto [missingCode, missing] = run({"Nobody", "fifo"});
     QCOMPARE(missingCode, 3);
     QVERIFY(!missing.isEmpty());
+}
+
+void TestValuation::buildsAnnounceEachChangeOnce_data() {
+    QTest::addColumn<Build>("before");
+    QTest::addColumn<Build>("build");
+    QTest::addColumn<int>("transactions");
+    const Build nothing = [](Database&) {};
+    const Build holdings = [](Database& db) { rebuildHoldings(db); };
+    const Build symbols = [](Database& db) { copySymbolsToTransactions(db); };
+    const Build averageCost = [](Database& db) {
+        recalculateAverageCostBasis(db, rowsOfSecurity(db, "Acme"));
+    };
+    QTest::newRow("first rebuild stores the totals") << nothing << holdings << 1;
+    QTest::newRow("a rebuild that changes nothing") << holdings << holdings << 0;
+    QTest::newRow("stored totals") << holdings << Build([](Database& db) {
+        TotalsState shown;
+        shown.rememberedCash = 1.25;
+        storeAccountTotals(db, shown);
+    }) << 1;
+    QTest::newRow("stored value, as it was")
+        << holdings << Build([](Database& db) { storeAccountValue(db, {}); }) << 0;
+    QTest::newRow("sales restated") << Build([](Database& db) {
+        db.exec("UPDATE invest SET SELLBASIS = 1 WHERE CATAGORY = 'Sell'");
+    }) << averageCost << 1;
+    QTest::newRow("sales as recorded") << nothing << averageCost << 0;
+    QTest::newRow("holdings, marks and rates in one transaction")
+        << nothing << Build([](Database& db) {
+               DbTransaction tx(db);
+               rebuildHoldings(db);
+               buildRateOfReturn(db, QDateTime(QDate(2004, 1, 1), QTime(0, 0)));
+               tx.commit();
+           })
+        << 1;
+    QTest::newRow("fifo writes only its own tables")
+        << nothing << Build([](Database& db) { buildFifoReport(db); }) << 0;
+    QTest::newRow("symbols copied") << holdings << symbols << 1;
+    QTest::newRow("symbols there already") << Build([](Database& db) {
+        rebuildHoldings(db);
+        copySymbolsToTransactions(db);
+    }) << symbols << 0;
+    QTest::newRow("a failing rebuild") << nothing << Build([](Database& db) {
+        db.failAtStatement(4);
+        try {
+            rebuildHoldings(db);
+        } catch (const InjectedFailure&) {
+        }
+    }) << 0;
+}
+
+// A listener hears of a change of the transactions once, and of nothing that did not change.
+void TestValuation::buildsAnnounceEachChangeOnce() {
+    QFETCH(Build, before);
+    QFETCH(Build, build);
+    QFETCH(int, transactions);
+    ValuationFixture f;
+    f.card("Acme", 12);
+    play(f, "2001-01-01 buy 100 1000; 2001-03-01 sell 50 600; 2001-04-01 short 10 200");
+    before(f.db());
+
+    Account& account = f.account();
+    QSignalSpy changed(&account, &Account::transactionsChanged);
+    QSignalSpy prices(&account, &Account::pricesChanged);
+    QSignalSpy cards(&account, &Account::cardsChanged);
+    QSignalSpy firms(&account, &Account::firmsChanged);
+    build(f.db());
+    QCOMPARE(changed.count(), transactions);
+    QCOMPARE(prices.count() + cards.count() + firms.count(), 0);
+}
+
+namespace {
+
+using Setup = std::function<void(ValuationFixture&)>;
+
+// The ROR table's open rows run to now: their end, days and rate are masked.
+QString maskNow(const QString& csv) {
+    QStringList lines = csv.split(u'\n');
+    const QStringList header = lines.first().split(u',');
+    const qsizetype category = header.indexOf("CATAGORY");
+    for (QString& line : lines) {
+        QStringList fields = line.split(u',');
+        if (fields.size() != header.size() || fields[category] != u"Open")
+            continue;
+        for (const char* column : {"SOLD", "DAYS", "ROR"})
+            fields[header.indexOf(column)] = "<now>";
+        line = fields.join(u',');
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+void TestValuation::cliOutputMatchesTheGoldenFiles_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::newRow("mixed") << Setup([](ValuationFixture& f) {
+        f.card("Acme", 12);
+        play(f, "2001-01-01 buy 100 1000; 2001-03-01 split 2/1 100; 2001-05-01 sell 50 400;"
+                " 2001-06-01 short 20 300; 2001-07-01 cover 10 100; 2001-08-01 buy 30 330;"
+                " 2001-09-01 redv 2 25; 2001-10-01 paid 3 0");
+        f.card("Beta", 3);
+        play(f, "2002-01-01 buy 10 50; 2002-02-01 sell 10 60", "Beta");
+        f.card("No Price", 0);
+        f.db().exec("UPDATE info SET CURR_PRICE = NULL WHERE SECURITY = 'No Price'");
+        f.buy("No Price", "2001-02-01", 40, 400, "Alpha");
+        f.buy("No Card", "2001-02-01", 10, 100);
+        f.cash("Deposit", "2001-01-01", 5000, "Cash Trans", "Alpha");
+        f.cash("Cash-Div", "2001-04-01", 12.5, "Acme");
+        f.cash("Fees", "2001-04-02", -9.99);
+    });
+    QTest::newRow("lots") << Setup([](ValuationFixture& f) {
+        f.card("Lots", 20);
+        play(f,
+             "2001-01-10 buy 100 1000; 2001-06-01 buy 100 1500; 2002-03-01 sell 150 3000;"
+             " 2002-04-01 split 3/2 25; 2002-05-01 sell 60 1300; 2002-06-01 buy 10 190;"
+             " 2003-01-02 sell 20 500",
+             "Lots");
+    });
+}
+
+// What dump and rebuild print for the fixtures, held in files under tests/data: a change of
+// output shows as a difference there. HOLDFOLIO_REWRITE_GOLDEN=1 writes the files afresh.
+void TestValuation::cliOutputMatchesTheGoldenFiles() {
+    QFETCH(Setup, setup);
+    ValuationFixture f;
+    setup(f);
+    f.close();
+    const QDir golden(QStringLiteral(HOLDFOLIO_GOLDEN_DIR "/") + QTest::currentDataTag());
+    const bool rewrite = qEnvironmentVariableIntValue("HOLDFOLIO_REWRITE_GOLDEN") == 1;
+    struct Output {
+        const char* file;
+        QStringList args;
+    };
+    // In this order: the rate-of-return build marks the transactions the dump then shows.
+    const Output outputs[] = {{"holdings.csv", {"rebuild", "Test", "holdings"}},
+                              {"fifo.csv", {"rebuild", "Test", "fifo"}},
+                              {"ror.csv", {"rebuild", "Test", "ror"}},
+                              {"invest.csv", {"dump", "Test", "invest"}}};
+    for (const Output& o : outputs) {
+        QProcess p;
+        p.start(HOLDFOLIO_CLI_PATH, QStringList{"--home", f.home()} + o.args);
+        QVERIFY(p.waitForFinished(60000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QString out = QString::fromUtf8(p.readAllStandardOutput());
+        if (o.args.last() == u"ror")
+            out = maskNow(out);
+        const QString path = golden.filePath(QLatin1StringView(o.file));
+        if (rewrite) {
+            QVERIFY(golden.mkpath("."));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(out.toUtf8());
+            continue;
+        }
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly),
+                 qPrintable(path + " is missing: run with HOLDFOLIO_REWRITE_GOLDEN=1"));
+        QCOMPARE(out.split(u'\n'), QString::fromUtf8(file.readAll()).split(u'\n'));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestValuation)
