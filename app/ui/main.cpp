@@ -2,6 +2,7 @@
 // the settings, the start-up form is shown modally, then the main window shows and its first
 // activation opens the Accounts dialog.
 #include "app/settings/Settings.h"
+#include "app/store/Passwords.h"
 #include "app/ui/Application.h"
 #include "app/ui/Icons.h"
 #include "app/ui/TfrmAbout.h"
@@ -9,6 +10,7 @@
 #include "common/Paths.h"
 
 int main(int argc, char** argv) {
+    holdfolio::keepSecretsOutOfCoreDumps();
     holdfolio::Application app(argc, argv);
     app.setWindowIcon(holdfolio::icons::application());
 
