@@ -176,6 +176,7 @@ class TestCli : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir home_;
+    bool canRunUnprivileged_ = true;
 
     QString root() const { return accountsRoot(home_.path()); }
     QString folderOf(const QString& name) const { return root() + u'/' + name; }
@@ -213,12 +214,15 @@ private:
         return finish(p);
     }
 
-    // The account's folder and file write-protected for the duration of a check.
+    // The account's folder, and its file unless fileWritable, write-protected for the duration
+    // of a check.
     struct WriteProtected {
         QString folder;
-        explicit WriteProtected(const QString& f) : folder(f) {
-            QFile::setPermissions(folder + QStringLiteral("/holdfolio.mdb"),
-                                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        WriteProtected(const QString& f, bool fileWritable) : folder(f) {
+            QFile::Permissions file = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+            if (fileWritable)
+                file |= QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+            QFile::setPermissions(folder + QStringLiteral("/holdfolio.mdb"), file);
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         }
@@ -241,6 +245,13 @@ private slots:
         QFile::setPermissions(home_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ReadOther | QFile::ExeOther |
                                                 QFile::ReadGroup | QFile::ExeGroup);
+        if (const QStringList wrapper = unprivileged(); !wrapper.isEmpty()) {
+            QProcess probe;
+            probe.start(wrapper.first(), wrapper.mid(1) << QStringLiteral("true"));
+            canRunUnprivileged_ = probe.waitForFinished(30000) &&
+                                  probe.exitStatus() == QProcess::NormalExit &&
+                                  probe.exitCode() == 0;
+        }
     }
 
     void createThenDumpAndInfo() {
@@ -561,8 +572,18 @@ private slots:
 
     // A write-protected account can be read; a change is refused naming the cause, and
     // nothing of it is lost.
+    void writeProtectedAccount_data() {
+        QTest::addColumn<bool>("fileWritable");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("file and folder") << false << "The account file";
+        QTest::newRow("folder only") << true << "The account folder";
+    }
     void writeProtectedAccount() {
-        const QString name = QStringLiteral("Protected");
+        QFETCH(bool, fileWritable);
+        QFETCH(QString, refusal);
+        if (!canRunUnprivileged_)
+            QSKIP("no way to run as a user who cannot write the files");
+        const QString name = QStringLiteral("Protected ") + QTest::currentDataTag();
         create(name, {QStringLiteral("--cash"), QStringLiteral("10")});
         const QString file = folderOf(name) + QStringLiteral("/holdfolio.mdb");
         QFile f(file);
@@ -570,7 +591,7 @@ private slots:
         const QByteArray before = f.readAll();
         f.close();
         {
-            const WriteProtected guard(folderOf(name));
+            const WriteProtected guard(folderOf(name), fileWritable);
             const Run info = cliReadingOnly({QStringLiteral("info"), name});
             QVERIFY2(info.code == 0, qPrintable(info.err));
             QVERIFY(info.out.contains(QStringLiteral("Cash Balance: 10.00\n")));
@@ -583,7 +604,8 @@ private slots:
             const Run rebuild =
                 cliReadingOnly({QStringLiteral("rebuild"), name, QStringLiteral("holdings")});
             QCOMPARE(rebuild.code, 3);
-            QVERIFY2(rebuild.err.contains(QStringLiteral("is read-only")), qPrintable(rebuild.err));
+            QVERIFY2(rebuild.err.startsWith(refusal) && rebuild.err.contains(u"is read-only"),
+                     qPrintable(rebuild.err));
 
             const Run deleted =
                 cliReadingOnly({QStringLiteral("delete"), name, QStringLiteral("--yes")});
@@ -618,6 +640,8 @@ private slots:
     }
     void passwordPromptOnATerminal() {
         QFETCH(bool, interrupt);
+        if (!canRunUnprivileged_)
+            QSKIP("no way to run as a user whose process root does not own");
         const QString name = QStringLiteral("Tty Locked");
         const QByteArray password = QByteArray("long ") + QByteArray(600, 'p');
         if (!QFileInfo::exists(folderOf(name))) {
