@@ -490,6 +490,19 @@ private slots:
         const QString empty = holdfolio::createAccount(root(), {QStringLiteral("Gone2")});
         deleteAccount(empty, home_.path());
         QVERIFY(!QFileInfo::exists(empty));
+
+        // A known file that cannot be removed is reported, after everything else went.
+        const QString stuck = holdfolio::createAccount(root(), {QStringLiteral("Gone3")});
+        QVERIFY(QDir().mkpath(stuck + QStringLiteral("/temp.mdb/inside")));
+        try {
+            deleteAccount(stuck, home_.path());
+            QFAIL("a file that stayed was not reported");
+        } catch (const StoreError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("could not be removed")) &&
+                         e.text().contains(QStringLiteral("temp.mdb")),
+                     qPrintable(e.text()));
+        }
+        QVERIFY(!isAccountFolder(stuck));
     }
 
     // A flipped bit that the engine would not notice by itself: the account is refused at open
