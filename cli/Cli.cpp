@@ -4,33 +4,8 @@
 #include "app/store/Schema.h"
 #include "common/Paths.h"
 
-#include <QFile>
-#include <QStringList>
-#include <cstdio>
-#include <termios.h>
-#include <unistd.h>
-
 namespace holdfolio::cli {
 namespace {
-
-QString readPasswordFromTerminal() {
-    if (!isatty(STDIN_FILENO))
-        return {};
-    std::fputs("Password: ", stderr);
-    std::fflush(stderr);
-    termios old{};
-    tcgetattr(STDIN_FILENO, &old);
-    termios quiet = old;
-    quiet.c_lflag &= ~tcflag_t(ECHO);
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    char buf[512] = {};
-    const bool got = std::fgets(buf, sizeof buf, stdin) != nullptr;
-    tcsetattr(STDIN_FILENO, TCSANOW, &old);
-    std::fputs("\n", stderr);
-    if (!got)
-        return {};
-    return QString::fromLocal8Bit(buf).trimmed();
-}
 
 QString csvField(const QVariant& v) {
     if (!v.isValid() || v.isNull())
@@ -47,30 +22,51 @@ QString csvField(const QVariant& v) {
     return t;
 }
 
+std::optional<QString> passwordFromEnvironmentOrTerminal(const QString& accountName) {
+    const QString set = qEnvironmentVariable("HOLDFOLIO_PASSWORD");
+    if (!set.isEmpty())
+        return set;
+    return askPasswordOnTerminal(accountName);
+}
+
 } // namespace
 
-std::unique_ptr<Database> openAccount(const Context& ctx, const QString& name) {
+std::optional<QString> takeOption(QStringList& args, const QString& name) {
+    const qsizetype i = args.indexOf(name);
+    if (i < 0)
+        return std::nullopt;
+    if (i + 1 >= args.size())
+        throw UsageError{name + QStringLiteral(" needs a value")};
+    QString v = args.at(i + 1);
+    args.remove(i, 2);
+    return v;
+}
+
+bool takeFlag(QStringList& args, const QString& name) {
+    return args.removeAll(name) > 0;
+}
+
+void expectPlain(const QStringList& args, int count) {
+    for (const QString& a : args)
+        if (a.startsWith(QStringLiteral("--")))
+            throw UsageError{QStringLiteral("unknown option ") + a};
+    if (args.size() != count)
+        throw UsageError{QStringLiteral("wrong number of arguments")};
+}
+
+std::unique_ptr<Database> openAccount(const Context& ctx, const QString& name, Access access) {
     const auto folder = accountFolder(accountsRoot(ctx.home), name);
     if (!folder || !isAccountFolder(*folder))
         throw StoreError(StoreError::Kind::Missing,
                          QStringLiteral("No account named %1").arg(name));
-    std::unique_ptr<Database> db;
-    try {
-        db = connectAccount(*folder);
-    } catch (const StoreError& e) {
-        if (e.kind() != StoreError::Kind::NotADatabase)
-            throw;
-        // An encrypted account: the password comes from the environment or the terminal.
-        QString key = qEnvironmentVariable("HOLDFOLIO_PASSWORD");
-        if (key.isEmpty())
-            key = readPasswordFromTerminal();
-        if (key.isEmpty())
-            throw;
-        db = connectAccount(*folder, key);
-    }
+    ConnectOptions options;
+    options.readOnly = access != Access::Write;
+    options.checkFile = access != Access::Inspect;
+    Connection c = connectAccount(*folder, passwordFromEnvironmentOrTerminal, options);
     // Accounts of the earlier layout are brought up to date on every open, as the window does.
-    convertAccount(*db);
-    return db;
+    if (access != Access::Inspect && !c.db->isReadOnly())
+        convertAccount(*c.db);
+    return std::move(c.db);
 }
 
 void dumpTable(Database& db, const QString& tableName, QTextStream& out) {
@@ -93,7 +89,7 @@ void dumpTable(Database& db, const QString& tableName, QTextStream& out) {
                                  .arg(select.join(u", "), QLatin1StringView(table->name)));
     const int n = s.columnCount();
     QStringList fields;
-    while (s.next()) {
+    while (s.next() && out.status() == QTextStream::Ok) {
         fields.clear();
         for (int i = 0; i < n; ++i)
             fields << csvField(s.value(i));

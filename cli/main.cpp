@@ -1,176 +1,111 @@
-// holdfolio-cli: the account core for scripts. See the usage text below for the commands.
-#include "app/store/Accounts.h"
+// holdfolio-cli: the account core for scripts. The commands and their usage are in Commands.cpp.
+#include "app/store/Passwords.h"
+#include "app/store/StoreError.h"
 #include "cli/Cli.h"
-#include "common/FormatFloat.h"
 #include "common/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QIODevice>
 #include <QTextStream>
-#include <cstdio>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
 
 using namespace holdfolio;
 using namespace holdfolio::cli;
 
 namespace {
 
-const char* kUsageText =
-    "usage: holdfolio-cli [--home DIR] COMMAND ...\n"
-    "  accounts                               account names, one a line\n"
-    "  create NAME [--type T] [--method M] [--cash AMOUNT]\n"
-    "  info NAME                              type, method, cash balance, value, version\n"
-    "  delete NAME --yes\n"
-    "  dump NAME TABLE                        a table as CSV\n"
-    "  rebuild NAME holdings|fifo|ror         runs that build, then prints the table\n";
+// Standard output that keeps the first write error, for the check before a command reports
+// success: output lost to a full disk is a failure, not a result.
+class StandardOutput : public QIODevice {
+public:
+    StandardOutput() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    int failure() const { return failure_; }
 
-struct UsageError {
-    QString text;
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(STDOUT_FILENO, data + done, size_t(size - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (!failure_)
+                    failure_ = n < 0 ? errno : ENOSPC;
+                return -1;
+            }
+            done += n;
+        }
+        return done;
+    }
+
+private:
+    int failure_ = 0;
 };
 
-// Takes "--name VALUE" out of args; nothing when absent.
-std::optional<QString> takeOption(QStringList& args, const QString& name) {
-    const int i = args.indexOf(name);
-    if (i < 0)
-        return std::nullopt;
-    if (i + 1 >= args.size())
-        throw UsageError{name + QStringLiteral(" needs a value")};
-    QString v = args.at(i + 1);
-    args.remove(i, 2);
-    return v;
-}
-
-bool takeFlag(QStringList& args, const QString& name) {
-    return args.removeAll(name) > 0;
-}
-
-void expectPlain(const QStringList& args, int count) {
-    for (const QString& a : args)
-        if (a.startsWith(QStringLiteral("--")))
-            throw UsageError{QStringLiteral("unknown option ") + a};
-    if (args.size() != count)
-        throw UsageError{QStringLiteral("wrong number of arguments")};
-}
-
-// The stored form of a choice typed loosely ("fifo", "IRA"): compared trimmed, ignoring case.
-std::optional<QString> pickChoice(const QStringList& choices, const QString& typed) {
-    for (const QString& c : choices)
-        if (c.trimmed().compare(typed.trimmed(), Qt::CaseInsensitive) == 0)
-            return c;
-    return std::nullopt;
-}
-
-int cmdAccounts(const Context& ctx, QStringList args) {
-    expectPlain(args, 0);
-    for (const QString& name : listAccounts(accountsRoot(ctx.home)))
-        ctx.out << name << '\n';
-    return kDone;
-}
-
-int cmdCreate(const Context& ctx, QStringList args) {
-    NewAccount acct;
-    if (auto t = takeOption(args, QStringLiteral("--type"))) {
-        auto picked = pickChoice(accountTypes(), *t);
-        if (!picked)
-            throw UsageError{QStringLiteral("unknown account type ") + *t};
-        acct.type = *picked;
-    }
-    if (auto m = takeOption(args, QStringLiteral("--method"))) {
-        auto picked = pickChoice(accountMethods(), *m);
-        if (!picked)
-            throw UsageError{QStringLiteral("unknown accounting method ") + *m};
-        acct.method = *picked;
-    }
-    if (auto c = takeOption(args, QStringLiteral("--cash"))) {
-        auto amount = parseShownAmount(*c);
-        if (!amount)
-            throw UsageError{QStringLiteral("not an amount: ") + *c};
-        acct.startingBalance = roundHalfAway(*amount, 2);
-    }
-    expectPlain(args, 1);
-    acct.name = args.at(0);
+int run(QStringList args, QTextStream& out, QTextStream& err) {
     try {
-        createAccount(accountsRoot(ctx.home), acct);
-    } catch (const StoreError& e) {
-        ctx.err << e.text() << '\n';
-        return kRefused;
+        QString home = dataFolder();
+        if (auto h = takeOption(args, QStringLiteral("--home")))
+            home = QDir::cleanPath(QDir(*h).absolutePath());
+        const Context ctx{home, out, err};
+        if (args.isEmpty())
+            throw UsageError{};
+        const QString first = args.takeFirst();
+        if (first == u"--help" || first == u"-h")
+            return runHelp(ctx, {});
+        if (first == u"--version") {
+            out << "holdfolio-cli " << HOLDFOLIO_VERSION_TEXT << '\n';
+            return kDone;
+        }
+        const Command* command = findCommand(first);
+        if (!command)
+            throw UsageError{QStringLiteral("unknown command ") + first};
+        if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+            out << commandUsage(*command, true);
+            return kDone;
+        }
+        try {
+            return command->run(ctx, args);
+        } catch (const UsageError& e) {
+            err << "holdfolio-cli: " << e.text << '\n' << commandUsage(*command, false);
+            return kUsage;
+        }
+    } catch (const UsageError& e) {
+        if (!e.text.isEmpty())
+            err << "holdfolio-cli: " << e.text << '\n';
+        err << usageText();
+        return kUsage;
+    } catch (const Error& e) {
+        err << e.text() << '\n';
+        return kStorage;
     }
-    return kDone;
-}
-
-int cmdInfo(const Context& ctx, QStringList args) {
-    expectPlain(args, 1);
-    auto db = openAccount(ctx, args.at(0));
-    const AccountFacts f = readAccountFacts(*db);
-    ctx.out << "Type: " << f.type << '\n'
-            << "Method: " << f.method << '\n'
-            << "Cash Balance: " << formatFloat(u"0.00", f.cashBalance) << '\n'
-            << "Current Value: " << formatFloat(u"0.00", f.currentValue) << '\n'
-            << "Version: " << f.version << '\n';
-    return kDone;
-}
-
-int cmdDelete(const Context& ctx, QStringList args) {
-    const bool yes = takeFlag(args, QStringLiteral("--yes"));
-    expectPlain(args, 1);
-    if (!yes)
-        throw UsageError{QStringLiteral("delete removes the account's files; confirm with --yes")};
-    // Opening first proves no other program holds the account: its file is never pulled
-    // from under a running window.
-    auto db = openAccount(ctx, args.at(0));
-    const QString folder = QFileInfo(db->path()).absolutePath();
-    db.reset();
-    deleteAccount(folder, ctx.home);
-    return kDone;
-}
-
-int cmdDump(const Context& ctx, QStringList args) {
-    expectPlain(args, 2);
-    auto db = openAccount(ctx, args.at(0));
-    dumpTable(*db, args.at(1), ctx.out);
-    return kDone;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    keepSecretsOutOfCoreDumps();
+    // A reader that went away (`| head`) ends the program quietly, as it does other tools.
+    std::signal(SIGPIPE, SIG_DFL);
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
+    StandardOutput stdoutDevice;
+    QTextStream out(&stdoutDevice);
     QTextStream err(stderr);
-    QStringList args = app.arguments().mid(1);
-    int code = kDone;
-    try {
-        QString home = dataFolder();
-        if (auto h = takeOption(args, QStringLiteral("--home")))
-            home = QDir::cleanPath(QDir(*h).absolutePath());
-        if (args.isEmpty())
-            throw UsageError{};
-        const QString command = args.takeFirst();
-        Context ctx{home, out, err};
-        if (command == u"accounts")
-            code = cmdAccounts(ctx, args);
-        else if (command == u"create")
-            code = cmdCreate(ctx, args);
-        else if (command == u"info")
-            code = cmdInfo(ctx, args);
-        else if (command == u"delete")
-            code = cmdDelete(ctx, args);
-        else if (command == u"dump")
-            code = cmdDump(ctx, args);
-        else if (command == u"rebuild")
-            code = runRebuild(ctx, args);
-        else
-            throw UsageError{QStringLiteral("unknown command ") + command};
-    } catch (const UsageError& e) {
-        if (!e.text.isEmpty())
-            err << "holdfolio-cli: " << e.text << '\n';
-        err << kUsageText;
-        code = kUsage;
-    } catch (const StoreError& e) {
-        err << e.text() << '\n';
+    int code = run(app.arguments().mid(1), out, err);
+    out.flush();
+    if (const int failure = stdoutDevice.failure(); failure && failure != EPIPE) {
+        err << "holdfolio-cli: the output could not be written: "
+            << QString::fromLocal8Bit(std::strerror(failure)) << '\n';
+        if (code == kDone)
+            code = kStorage;
+    } else if (failure == EPIPE && code == kDone) {
         code = kStorage;
     }
-    out.flush();
     err.flush();
     return code;
 }

@@ -17,18 +17,6 @@ QString shownDateTime(const QDateTime& moment) {
 
 } // namespace
 
-QString accountInUseMessage(const QString& accountName) {
-    return QStringLiteral("The account \"%1\" is in use by another program. Close it there and "
-                          "select the account again.")
-        .arg(accountName);
-}
-
-QString accountLockedMessage(const QString& accountName) {
-    return QStringLiteral("The account \"%1\" could not be opened: its file is protected by a "
-                          "password or is not an account database.")
-        .arg(accountName);
-}
-
 AccountSession::AccountSession(const QString& dataFolder, QObject* parent)
     : QObject(parent), dataFolder_(QDir::cleanPath(dataFolder)), root_(accountsRoot(dataFolder_)),
       caption_(QLatin1StringView(kCaptionNoAccount)) {}
@@ -90,24 +78,9 @@ void AccountSession::cancelDialog() {
 }
 
 std::unique_ptr<Database> AccountSession::connect(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    try {
-        return connectAccount(path);
-    } catch (const StoreError& e) {
-        if (e.kind() == StoreError::Kind::InUse)
-            throw StoreError(StoreError::Kind::InUse, accountInUseMessage(name));
-        if (e.kind() != StoreError::Kind::NotADatabase)
-            throw;
-        if (!passwordPrompt_)
-            throw StoreError(StoreError::Kind::NotADatabase, accountLockedMessage(name));
-    }
-    const std::optional<QString> typed = passwordPrompt_(name);
-    if (!typed)
-        throw StoreError(StoreError::Kind::NotADatabase, accountLockedMessage(name));
-    // Unlike the first attempt, a failure here (a wrong password) reaches the user as it is.
-    auto db = connectAccount(path, typed->trimmed());
-    passwordUsed_ = true;
-    return db;
+    Connection c = connectAccount(path, passwordPrompt_);
+    passwordUsed_ = c.passwordUsed;
+    return std::move(c.db);
 }
 
 SessionMessage AccountSession::selectFolder(const QString& folder) {
@@ -126,6 +99,8 @@ SessionMessage AccountSession::selectFolder(const QString& folder) {
 
     auto db = connect(accountPath_);
     account_ = std::make_unique<Account>(std::move(db), accountPath_);
+    QObject::connect(account_.get(), &Account::fileGone, this,
+                     [this] { emit accountFileGone(accountFileGoneMessage(accountName_)); });
     emit connectionChanged();
 
     showFacts(readAccountFacts(account_->db()));

@@ -140,6 +140,8 @@ signals:
     void startFormChanged(bool update);
     // The connection was closed or replaced; pages drop what they hold of the old account.
     void connectionChanged();
+    // The connected account's file was deleted or moved by another program; message says so.
+    void accountFileGone(const QString& message);
 
 private:
     void setState(State s);
@@ -163,9 +165,5 @@ private:
     bool startOnUpdate_ = false;
     PasswordPrompt passwordPrompt_;
 };
-
-// Texts for connection failures the dialog reports.
-QString accountInUseMessage(const QString& accountName);
-QString accountLockedMessage(const QString& accountName);
 
 } // namespace holdfolio

@@ -12,6 +12,8 @@
 #include <QString>
 #include <memory>
 
+class QFileSystemWatcher;
+
 namespace holdfolio {
 
 class Account : public QObject {
@@ -25,6 +27,12 @@ public:
     const QString& path() const { return path_; }
     const QString& name() const { return name_; }
 
+    // Whether the open file is no longer the account's: removed, renamed or replaced behind
+    // the program's back. Work done on it from then on would be lost.
+    bool fileIsGone() const;
+    // Emits fileGone() when the file has gone; the watcher calls it on every change it sees.
+    void checkFile();
+
     // Hands the connection back (to close or compact it); the account is unusable after and
     // announces nothing more.
     std::unique_ptr<Database> release();
@@ -34,6 +42,8 @@ signals:
     void pricesChanged();
     void cardsChanged();
     void firmsChanged();
+    // The account file was removed or replaced; emitted once.
+    void fileGone();
 
 private:
     void announce(DataChanges what);
@@ -41,6 +51,8 @@ private:
     std::unique_ptr<Database> db_;
     QString path_;
     QString name_;
+    QFileSystemWatcher* watcher_ = nullptr;
+    bool goneAnnounced_ = false;
 };
 
 } // namespace holdfolio

@@ -1,5 +1,6 @@
 #include "app/store/Accounts.h"
 
+#include "app/store/Integrity.h"
 #include "app/store/Rows.h"
 #include "app/store/Schema.h"
 #include "common/DateText.h"
@@ -7,15 +8,164 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTextStream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlcipher/sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace holdfolio {
 namespace {
 
 const QString kDbFile = QStringLiteral("holdfolio.mdb");
 const QString kTempFile = QStringLiteral("temp.mdb");
+// The database is built under this name and renamed into place when whole, so a crash part way
+// leaves no file that would open as an account.
+const QString kBuildingFile = QStringLiteral("holdfolio.mdb.new");
+// The engine's side files of a database, named after it.
+const QStringList kJournalSuffixes = {QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                      QStringLiteral("-shm")};
+
+QByteArray nativePath(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+bool isWritable(const QString& path) {
+    return access(nativePath(path).constData(), W_OK) == 0;
+}
+
+// Files an interrupted creation or a stopped program leaves in an account folder, which hold
+// nothing of the user's: a folder holding only these may be used again.
+bool isScratchFile(const QString& fileName) {
+    for (const QString& base : {kDbFile, kBuildingFile})
+        for (const QString& suffix : kJournalSuffixes)
+            if (fileName == base + suffix)
+                return true;
+    return fileName == kBuildingFile;
+}
+
+// Creation and deletion take the accounts root exclusively, one at a time across programs, so
+// that two of them never work on one name at once. The kernel drops the lock with the process.
+class RootLock {
+public:
+    explicit RootLock(const QString& root)
+        : fd_(::open(nativePath(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0)
+            return;
+        int rc;
+        do
+            rc = flock(fd_, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RootLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    RootLock(const RootLock&) = delete;
+    RootLock& operator=(const RootLock&) = delete;
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// Holds an account file the way the engine's own lock does (a write lock over the range of
+// its shared locks, just past the first gigabyte), so that no connection can open it while
+// this is held, and fails while one has it open. An open file description lock, unlike the
+// engine's per-process lock, also meets the connections of this very process.
+class AccountFileLock {
+public:
+    explicit AccountFileLock(const QString& file) {
+        const QByteArray path = nativePath(file);
+        short type = F_WRLCK;
+        fd_ = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+            // Write-protected: a read lock still keeps every writer out.
+            type = F_RDLCK;
+            fd_ = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        }
+        if (fd_ < 0) {
+            if (errno == ENOENT)
+                return;
+            throw StoreError(QStringLiteral("Could not open %1: %2")
+                                 .arg(QDir::toNativeSeparators(file),
+                                      QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        constexpr off_t kPendingByte = 0x40000000;
+        struct flock lock {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = kPendingByte + 2;
+        lock.l_len = 510;
+        if (fcntl(fd_, F_OFD_SETLK, &lock) != 0) {
+            ::close(fd_);
+            throw StoreError(StoreError::Kind::InUse,
+                             QStringLiteral("The account is in use by another program"));
+        }
+    }
+    ~AccountFileLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    AccountFileLock(const AccountFileLock&) = delete;
+    AccountFileLock& operator=(const AccountFileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Removes file when present; false with the reason when it stays.
+bool removeFile(const QString& file, QString* reason) {
+    if (::unlink(nativePath(file).constData()) == 0 || errno == ENOENT)
+        return true;
+    *reason = QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(file),
+                                            QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
+}
+
+// Adds the columns of the schema that the file's table lacks, in schema order. Columns the
+// program does not know stay where they are, with their data.
+void addMissingColumns(Database& db, const Table& table) {
+    const QString name = QLatin1StringView(table.name);
+    if (!db.hasTable(name))
+        return;
+    const QStringList present = db.columns(name);
+    for (const Column& c : table.columns)
+        if (!present.contains(QLatin1StringView(c.name), Qt::CaseInsensitive))
+            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(name, c.definition()));
+}
+
+std::unique_ptr<Database> openAccountFile(const QString& accountPath, const QString& key,
+                                          const ConnectOptions& options) {
+    const QString file = accountDatabasePath(accountPath);
+    Database::OpenMode mode = Database::OpenMode::Existing;
+    if (options.readOnly && QFileInfo::exists(file) &&
+        (!isWritable(file) || !isWritable(QFileInfo(file).absolutePath())))
+        mode = Database::OpenMode::ReadOnly;
+    auto db = Database::open(file, mode, key);
+    if (options.checkFile) {
+        QStringList problems;
+        try {
+            problems = quickCheckProblems(*db);
+        } catch (const StoreError& e) {
+            if (e.kind() == StoreError::Kind::InUse)
+                throw;
+            problems << e.text();
+        }
+        if (!problems.isEmpty())
+            throw StoreError(damagedFileMessage(QDir::toNativeSeparators(file), problems.first()));
+    }
+    return db;
+}
 
 } // namespace
 
@@ -68,27 +218,51 @@ std::optional<QString> accountFolder(const QString& root, const QString& name) {
     return folder;
 }
 
+bool isValidNewAccountName(const QString& name) {
+    if (name.isEmpty() || name.startsWith(u'.') || name.front().isSpace() ||
+        name.back().isSpace() || name.size() > kAccountNameWidth)
+        return false;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph || c == QChar::ReplacementCharacter)
+            return false;
+    return true;
+}
+
 QString createAccount(const QString& root, const NewAccount& account) {
     const auto refuse = [] { return StoreError(QLatin1StringView(kMsgCouldNotCreate)); };
-    const std::optional<QString> folder = accountFolder(root, account.name);
-    if (!folder)
+    if (!isValidNewAccountName(account.name))
         throw refuse();
-    // The database is built under a scratch name and renamed into place when whole, so a crash
-    // part way leaves no file that would open as an account.
-    const QString building = QDir(*folder).filePath(QStringLiteral("holdfolio.mdb.new"));
-    const QString journal = building + QStringLiteral("-journal");
-    if (QFileInfo::exists(*folder)) {
-        // A folder holding only what an interrupted creation left may be used again.
-        const QStringList left =
-            QDir(*folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-        if (left.isEmpty())
+    const std::optional<QString> folder = accountFolder(root, account.name);
+    if (!folder || !QDir().mkpath(root))
+        throw refuse();
+    const RootLock lock(root);
+    if (!lock)
+        throw refuse();
+    // Names that differ only in letter case cannot be told apart by people, nor by a file
+    // system that ignores case.
+    for (const QString& entry : QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                     QDir::Hidden | QDir::System))
+        if (entry != account.name && entry.compare(account.name, Qt::CaseInsensitive) == 0)
             throw refuse();
+    const QString building = QDir(*folder).filePath(kBuildingFile);
+    const QString journal = building + QStringLiteral("-journal");
+    const QFileInfo existing(*folder);
+    if (existing.exists() || existing.isSymLink()) {
+        // A folder that an interrupted creation left (empty, or with its scratch files only)
+        // is used again; anything else in it is the user's.
+        if (!existing.isDir() || existing.isSymLink())
+            throw refuse();
+        const QStringList left = QDir(*folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                         QDir::Hidden | QDir::System);
         for (const QString& f : left)
-            if (f != QFileInfo(building).fileName() && f != QFileInfo(journal).fileName())
+            if (!isScratchFile(f))
                 throw refuse();
-        QFile::remove(building);
-        QFile::remove(journal);
-    } else if (!QDir().mkpath(root) || !QDir().mkdir(*folder)) {
+        QString reason;
+        for (const QString& f : left)
+            if (!removeFile(QDir(*folder).filePath(f), &reason))
+                throw refuse();
+    } else if (!QDir().mkdir(*folder)) {
         throw refuse();
     }
 
@@ -99,12 +273,13 @@ QString createAccount(const QString& root, const NewAccount& account) {
             DbTransaction tx(*db);
             schema::createSchema(*db);
             const double balance = account.startingBalance;
+            // A new account holds no positions: its value is 0 whatever cash it starts with.
             insertRow(*db, schema::invest,
                       {{QStringLiteral("ACC_TYPE"), account.type},
                        {QStringLiteral("ACC_METHOD"), account.method},
                        {QStringLiteral("CATAGORY"), QStringLiteral("Info")},
                        {QStringLiteral("CASH_BAL"), balance},
-                       {QStringLiteral("CURR_VALUE"), balance},
+                       {QStringLiteral("CURR_VALUE"), 0.0},
                        {QStringLiteral("DBVERSION"), QLatin1StringView(schema::kDbVersion)}});
             if (balance > 0)
                 insertRow(*db, schema::invest,
@@ -126,8 +301,75 @@ QString createAccount(const QString& root, const NewAccount& account) {
     return *folder;
 }
 
+std::optional<double> parseStartingBalance(const QString& text, QString* reason) {
+    static const QRegularExpression plain(
+        QStringLiteral("^(?:(\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.(\\d*))?|\\.(\\d+))$"));
+    const QString typed = text.trimmed();
+    const auto refuse = [&](const QString& why) -> std::optional<double> {
+        *reason = why;
+        return std::nullopt;
+    };
+    const QRegularExpressionMatch m = plain.match(typed);
+    if (!m.hasMatch()) {
+        if (typed.startsWith(u'-') && plain.match(typed.mid(1)).hasMatch())
+            return refuse(QStringLiteral("a starting cash balance cannot be negative: ") + typed);
+        return refuse(QStringLiteral("not an amount: ") + typed);
+    }
+    const QString whole = m.captured(1).remove(u',');
+    const QString decimals = m.hasCaptured(3) ? m.captured(3) : m.captured(2);
+    if (decimals.size() > 2)
+        return refuse(QStringLiteral("at most two decimal places: ") + typed);
+    if (whole.size() > 13)
+        return refuse(QStringLiteral("too large an amount: ") + typed);
+    bool ok = false;
+    const double value = QLocale::c().toDouble(
+        (whole.isEmpty() ? QStringLiteral("0") : whole) + u'.' + decimals + u'0', &ok);
+    if (!ok)
+        return refuse(QStringLiteral("not an amount: ") + typed);
+    return value;
+}
+
 std::unique_ptr<Database> connectAccount(const QString& accountPath, const QString& key) {
-    return Database::open(accountDatabasePath(accountPath), Database::OpenMode::Existing, key);
+    return openAccountFile(accountPath, key, {});
+}
+
+Connection connectAccount(const QString& accountPath, const PasswordSource& password,
+                          const ConnectOptions& options) {
+    const QString name = QFileInfo(QDir::cleanPath(accountPath)).fileName();
+    try {
+        return {openAccountFile(accountPath, {}, options), false};
+    } catch (const StoreError& e) {
+        if (e.kind() == StoreError::Kind::InUse)
+            throw StoreError(StoreError::Kind::InUse, accountInUseMessage(name));
+        if (e.kind() != StoreError::Kind::NotADatabase)
+            throw;
+        if (!password)
+            throw StoreError(StoreError::Kind::NotADatabase, accountLockedMessage(name));
+    }
+    const std::optional<QString> given = password(name);
+    if (!given)
+        throw StoreError(StoreError::Kind::NotADatabase, accountLockedMessage(name));
+    // Unlike the first attempt, a failure here (a wrong password) reaches the user as it is.
+    return {openAccountFile(accountPath, passwordAsTyped(*given), options), true};
+}
+
+QString accountInUseMessage(const QString& accountName) {
+    return QStringLiteral("The account \"%1\" is in use by another program. Close it there and "
+                          "select the account again.")
+        .arg(accountName);
+}
+
+QString accountLockedMessage(const QString& accountName) {
+    return QStringLiteral("The account \"%1\" could not be opened: its file is protected by a "
+                          "password or is not an account database.")
+        .arg(accountName);
+}
+
+QString accountFileGoneMessage(const QString& accountName) {
+    return QStringLiteral("The file of the account \"%1\" was deleted or moved by another "
+                          "program. The account is closed; changes made from now on would be "
+                          "lost.")
+        .arg(accountName);
 }
 
 AccountFacts readAccountFacts(Database& db) {
@@ -170,25 +412,13 @@ void copySymbolsToTransactions(Database& db) {
 bool convertAccount(Database& db) {
     if (db.hasColumn(QStringLiteral("invest"), QStringLiteral("SYMBOL")))
         return false;
+    // The earlier layout lacks SYMBOL and REC_TIME_TEMP of invest and the wash-sale columns of
+    // FIFO, all last in their tables: adding them gives the defined order and keeps every row
+    // (ROWID included), and whatever else a later version or the user put into the file.
     DbTransaction tx(db);
-    // The earlier layout lacks SYMBOL and REC_TIME_TEMP; rebuilding the table keeps the
-    // columns in their defined order and every row (ROWID included).
-    const QStringList present = db.columns(QStringLiteral("invest"));
-    QStringList common;
-    for (const Column& c : schema::invest.columns)
-        if (present.contains(QLatin1StringView(c.name), Qt::CaseInsensitive))
-            common << QLatin1StringView(c.name);
-    db.exec(QStringLiteral("ALTER TABLE invest RENAME TO invest_old"));
-    db.exec(schema::invest.createSql());
-    db.exec(QStringLiteral("INSERT INTO invest (ROWID, %1) SELECT ROWID, %1 FROM invest_old")
-                .arg(common.join(u", ")));
-    db.exec(QStringLiteral("DROP TABLE invest_old"));
+    addMissingColumns(db, schema::invest);
+    addMissingColumns(db, schema::FIFO);
     schema::createIndexes(db);
-    const QStringList fifo = db.columns(QStringLiteral("FIFO"));
-    for (const char* c : {"WASHBASIS", "WASHGL", "WASHPERCENT"})
-        if (!fifo.contains(QLatin1StringView(c), Qt::CaseInsensitive))
-            db.exec(
-                QStringLiteral("ALTER TABLE FIFO ADD COLUMN %1 Numeric").arg(QLatin1StringView(c)));
     copySymbolsToTransactions(db);
     // The transactions' table was made anew; the cards and firms are as they were.
     db.noteChange(DataChange::Transactions);
@@ -252,13 +482,36 @@ QString deleteAccountQuestion(const QString& accountPath) {
 
 void deleteAccount(const QString& accountPath, const QString& sideFolder) {
     const QDir dir(accountPath);
-    QFile::remove(accountDatabasePath(accountPath));
-    for (const char* f : {"quotes.txt", "indices.txt", "profile.txt", "temp.mdb"})
-        QFile::remove(dir.filePath(QLatin1StringView(f)));
+    const RootLock lock(QFileInfo(QDir::cleanPath(accountPath)).absolutePath());
+    const QString database = accountDatabasePath(accountPath);
+    QString reason;
+    {
+        // The file goes while it is still locked: a program that tries to open it in the
+        // meantime is refused, and after it finds no account.
+        const AccountFileLock held(database);
+        if (!removeFile(database, &reason))
+            throw StoreError(QStringLiteral("Could not delete the account: ") + reason);
+    }
+    QStringList left;
+    QStringList files;
+    for (const QString& base : {QFileInfo(database).fileName(), kDbFile, kBuildingFile})
+        for (const QString& suffix : kJournalSuffixes)
+            files << base + suffix;
+    files << kBuildingFile << kTempFile << QStringLiteral("quotes.txt")
+          << QStringLiteral("indices.txt") << QStringLiteral("profile.txt");
+    files.removeDuplicates();
+    for (const QString& f : files)
+        if (!removeFile(dir.filePath(f), &reason))
+            left << reason;
     const QString name = QFileInfo(accountPath).fileName();
-    if (!name.isEmpty() && !sideFolder.isEmpty())
-        QFile::remove(QDir(sideFolder).filePath(name + QStringLiteral("_holdfol.mdb")));
+    if (!name.isEmpty() && !sideFolder.isEmpty() &&
+        !removeFile(QDir(sideFolder).filePath(name + QStringLiteral("_holdfol.mdb")), &reason))
+        left << reason;
     QDir().rmdir(accountPath); // only when nothing else is left in it
+    if (!left.isEmpty())
+        throw StoreError(QStringLiteral("The account was deleted, but these files could not be "
+                                        "removed: ") +
+                         left.join(QStringLiteral(", ")));
 }
 
 bool closeAccountDatabase(std::unique_ptr<Database> db) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/store/Database.h"
+#include "app/store/Passwords.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -39,13 +40,50 @@ QStringList listAccounts(const QString& root);
 // The folder of account `name`, or nothing when the name is not a plain folder name under root.
 std::optional<QString> accountFolder(const QString& root, const QString& name);
 
+// Whether name may name a new account: a plain folder name of at most kAccountNameWidth
+// characters, without control characters, a leading dot, blanks around it or text that was not
+// valid UTF-8 (read as U+FFFD).
+bool isValidNewAccountName(const QString& name);
+
 // Creates folder, database, schema, Info row and (for a positive balance) the opening deposit.
-// All or nothing: on any failure nothing new is left behind and StoreError(kMsgCouldNotCreate)
-// is thrown. Returns the account path.
+// The name is taken exclusively: of two creations at once exactly one succeeds. A name equal to
+// an existing one ignoring case is refused; a folder left empty, or holding only the scratch
+// files of an interrupted creation, is used again. All or nothing: on any failure nothing new
+// is left behind and StoreError(kMsgCouldNotCreate) is thrown. Returns the account path.
 QString createAccount(const QString& root, const NewAccount& account);
 
-// Opens the account's database exclusively, with an optional encryption key.
+// The starting cash balance as typed: a plain decimal amount ("1000", "1,000.50"), at most two
+// decimals, not negative, below 10^13. On refusal returns nothing and sets reason.
+std::optional<double> parseStartingBalance(const QString& text, QString* reason);
+
+// Opens the account's database exclusively, with an optional encryption key, and refuses a
+// damaged file (damagedFileMessage) after a quick check of it.
 std::unique_ptr<Database> connectAccount(const QString& accountPath, const QString& key = {});
+
+// How ConnectAccount opens the file.
+struct ConnectOptions {
+    // Only reads follow: the file is opened for reading only when it or its folder cannot be
+    // written (otherwise read-write, so that an unfinished change is rolled back).
+    bool readOnly = false;
+    // The quick check of the file at open; off for the full check, which reports for itself.
+    bool checkFile = true;
+};
+struct Connection {
+    std::unique_ptr<Database> db;
+    bool passwordUsed = false; // decides "&Add Password" or "&Change Password"
+};
+// ConnectAccount: connects without a password, and when the file does not open without one,
+// once more with the password the source gives (trimmed). The window and holdfolio-cli both
+// connect through here. Throws StoreError: accountInUseMessage when another program holds the
+// account, accountLockedMessage when there is no password to try; an error with the password
+// given reaches the caller as it is.
+Connection connectAccount(const QString& accountPath, const PasswordSource& password,
+                          const ConnectOptions& options = {});
+
+// Texts for connection failures.
+QString accountInUseMessage(const QString& accountName);
+QString accountLockedMessage(const QString& accountName);
+QString accountFileGoneMessage(const QString& accountName);
 
 // The Info row's facts.
 struct AccountFacts {
@@ -58,7 +96,8 @@ struct AccountFacts {
 };
 AccountFacts readAccountFacts(Database& db);
 
-// Brings a database of the earlier layout to the current schema, in one transaction.
+// Brings a database of the earlier layout to the current schema, in one transaction, by adding
+// the columns it lacks; columns and indexes the program does not know are kept as they are.
 // Returns true when it converted (a change of the transactions), false (having changed
 // nothing) when it was current.
 bool convertAccount(Database& db);
@@ -72,8 +111,13 @@ QString dataConnectionTest();
 
 // The question asked before deleting.
 QString deleteAccountQuestion(const QString& accountPath);
-// Removes the account's known files, and its folder when that is then empty. The database must
-// be closed. sideFolder holds the "<name>_holdfol.mdb" file of older releases.
+// Removes the account's files (the database, its journals, "temp.mdb", the side files and the
+// scratch files of an interrupted creation), and its folder when that is then empty. The file
+// stays locked until it is gone, so no program can open it in between; an account open
+// elsewhere is refused (StoreError::Kind::InUse). A database that cannot be removed leaves the
+// account whole; any file that could not be removed is reported by StoreError after the rest
+// is done. The database must not be open in this process. sideFolder holds the
+// "<name>_holdfol.mdb" file of older releases.
 void deleteAccount(const QString& accountPath, const QString& sideFolder);
 
 // Compacts and closes. The previous file is kept as "temp.mdb" until the next compaction; a

@@ -2,8 +2,11 @@
 
 #include "common/DateText.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
+#include <unistd.h>
 
 namespace holdfolio {
 namespace {
@@ -249,7 +252,8 @@ void Database::announce(DataChanges what) {
 
 std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, const QString& key) {
     const bool exists = QFileInfo::exists(path);
-    if (mode == OpenMode::Existing && !exists)
+    const bool mustExist = mode == OpenMode::Existing || mode == OpenMode::ReadOnly;
+    if (mustExist && !exists)
         throw StoreError(StoreError::Kind::Missing,
                          QStringLiteral("The account database %1 does not exist").arg(path));
     if (mode == OpenMode::Create && exists)
@@ -258,8 +262,9 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, con
 
     // A connection lives on one thread, so it takes no lock of its own: the builds read every
     // value of a large account through the column calls, each of which would take it.
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (mode != OpenMode::Existing)
+    int flags = SQLITE_OPEN_NOMUTEX;
+    flags |= mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (!mustExist)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* raw = nullptr;
     const QByteArray file = path.toUtf8();
@@ -290,10 +295,21 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, con
                          QStringLiteral("%1 is not an account database or needs a password (%2)")
                              .arg(QFileInfo(path).fileName(), e.text()));
     }
-    if (mode == OpenMode::Existing && !hasInvest)
+    if (mustExist && !hasInvest)
         throw StoreError(
             StoreError::Kind::NotADatabase,
             QStringLiteral("%1 is not an account database").arg(QFileInfo(path).fileName()));
+    // The engine quietly opens a write-protected file for reading only, and a folder that cannot
+    // be written fails only at the first change, with texts that name neither.
+    if (mode == OpenMode::Existing) {
+        if (db->isReadOnly())
+            throw StoreError(QStringLiteral("The account file %1 is read-only")
+                                 .arg(QDir::toNativeSeparators(path)));
+        const QString folder = QFileInfo(path).absolutePath();
+        if (access(QFile::encodeName(folder).constData(), W_OK) != 0)
+            throw StoreError(QStringLiteral("The account folder %1 is read-only")
+                                 .arg(QDir::toNativeSeparators(folder)));
+    }
 
     db->exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
     db->exec(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -301,19 +317,29 @@ std::unique_ptr<Database> Database::open(const QString& path, OpenMode mode, con
     // rather than re-reading (and, with a key, re-decrypting) it on every pass.
     db->exec(QStringLiteral("PRAGMA cache_size=-65536"));
     db->exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
-    // Take the write lock now and keep it until close: a second program is refused at open.
+    // Take the lock now and keep it until close: a second program is refused at open. A reader
+    // keeps a shared lock, which other readers share and every writer is refused.
     try {
-        db->exec(QStringLiteral("BEGIN EXCLUSIVE"));
-        db->exec(QStringLiteral("COMMIT"));
+        if (mode == OpenMode::ReadOnly) {
+            Statement s(*db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            s.next();
+        } else {
+            db->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            db->exec(QStringLiteral("COMMIT"));
+        }
     } catch (const StoreError& e) {
         if (e.kind() == StoreError::Kind::InUse)
             throw StoreError(StoreError::Kind::InUse,
                              QStringLiteral("The account is in use by another program"));
         throw;
     }
-    if (mode == OpenMode::Existing || exists)
+    if (mode == OpenMode::Existing || (mode != OpenMode::ReadOnly && exists))
         db->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     return db;
+}
+
+bool Database::isReadOnly() const {
+    return sqlite3_db_readonly(db_, "main") == 1;
 }
 
 void Database::exec(const QString& sql) {

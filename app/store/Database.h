@@ -108,9 +108,11 @@ public:
         Existing, // the file must exist and hold an account database
         Create,   // a new, empty file; fails when the file exists
         Any,      // opens what is there or creates it, without checking its tables
+        ReadOnly, // the file must exist and hold an account database; nothing is written
     };
 
-    // Opens path exclusively. key empty = no encryption key.
+    // Opens path exclusively (ReadOnly: shared with other readers, never with a writer).
+    // key empty = no encryption key. Existing refuses a file or folder that cannot be written.
     static std::unique_ptr<Database> open(const QString& path, OpenMode mode,
                                           const QString& key = {});
     ~Database();
@@ -118,6 +120,7 @@ public:
     Database& operator=(const Database&) = delete;
 
     const QString& path() const { return path_; }
+    bool isReadOnly() const;
 
     // Runs one or more statements that return no rows.
     void exec(const QString& sql);

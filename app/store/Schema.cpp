@@ -27,26 +27,29 @@ QString Table::columnList() const {
     return names.join(QStringLiteral(", "));
 }
 
+QString Column::definition() const {
+    QString typeName;
+    switch (type) {
+    case ColumnType::Text:
+        typeName = QStringLiteral("Char(%1)").arg(width);
+        break;
+    case ColumnType::Numeric:
+        typeName = QStringLiteral("Numeric");
+        break;
+    case ColumnType::Date:
+        typeName = QStringLiteral("Date");
+        break;
+    case ColumnType::DateTime:
+        typeName = QStringLiteral("DateTime");
+        break;
+    }
+    return QStringLiteral("%1 %2").arg(QLatin1StringView(name), typeName);
+}
+
 QString Table::createSql() const {
     QStringList defs;
-    for (const Column& c : columns) {
-        QString type;
-        switch (c.type) {
-        case ColumnType::Text:
-            type = QStringLiteral("Char(%1)").arg(c.width);
-            break;
-        case ColumnType::Numeric:
-            type = QStringLiteral("Numeric");
-            break;
-        case ColumnType::Date:
-            type = QStringLiteral("Date");
-            break;
-        case ColumnType::DateTime:
-            type = QStringLiteral("DateTime");
-            break;
-        }
-        defs << QStringLiteral("%1 %2").arg(QLatin1StringView(c.name), type);
-    }
+    for (const Column& c : columns)
+        defs << c.definition();
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1StringView(name), defs.join(u", "));
 }
 

@@ -18,6 +18,9 @@ struct Column {
     const char* name;
     ColumnType type;
     int width; // characters, for Text columns
+
+    // "NAME Type" as CREATE TABLE and ADD COLUMN write it.
+    QString definition() const;
 };
 
 struct Table {

@@ -4,12 +4,14 @@
 // dialog.
 #include "app/settings/Settings.h"
 #include "app/ui/AboutDialog.h"
+#include "app/store/Passwords.h"
 #include "app/ui/Application.h"
 #include "app/ui/Icons.h"
 #include "app/ui/MainWindow.h"
 #include "common/Paths.h"
 
 int main(int argc, char** argv) {
+    holdfolio::keepSecretsOutOfCoreDumps();
     holdfolio::Application app(argc, argv);
     app.setWindowIcon(holdfolio::icons::application());
 

@@ -1,3 +1,4 @@
+#include "app/session/AccountSession.h"
 #include "app/store/Account.h"
 #include "app/store/Accounts.h"
 #include "app/store/Database.h"
@@ -84,6 +85,25 @@ void buildOldLayout(const QString& folder) {
         "'2020-03-02 08:00:00', 'L')"));
     db->exec(QStringLiteral("INSERT INTO UpdateV (SECURITY, SYMBOL, L_S, TOTSHARES) VALUES ('Acme "
                             "Corp', 'ACME', 'L', 6)"));
+}
+
+// Flips one bit of the file, at offset bytes into page `page` (1-based).
+void flipBit(const QString& file, qint64 pageSize, qint64 page, qint64 offset) {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((page - 1) * pageSize + offset));
+    char byte = 0;
+    QVERIFY(f.getChar(&byte));
+    QVERIFY(f.seek((page - 1) * pageSize + offset));
+    QVERIFY(f.putChar(char(byte ^ 0x02)));
+}
+
+QString runCli(const QStringList& args) {
+    QProcess cli;
+    cli.start(QStringLiteral(HOLDFOLIO_CLI_PATH), args);
+    cli.waitForFinished(30000);
+    return QString::number(cli.exitCode()) + u' ' + QString::fromUtf8(cli.readAllStandardOutput()) +
+           QString::fromUtf8(cli.readAllStandardError());
 }
 
 } // namespace
@@ -254,7 +274,7 @@ private slots:
         QCOMPARE(f.type, QStringLiteral("IRA "));
         QCOMPARE(f.method, QStringLiteral("Average Cost"));
         QCOMPARE(f.cashBalance, balance);
-        QCOMPARE(f.currentValue, balance);
+        QCOMPARE(f.currentValue, 0.0); // no positions yet, whatever the cash
         QCOMPARE(f.version, QStringLiteral("1.01"));
         if (rows == 2) {
             Statement s =
@@ -282,12 +302,25 @@ private slots:
         QTest::newRow("leaves root") << "../Escaped";
         QTest::newRow("too long") << QString(36, u'y');
         QTest::newRow("exists") << "Taken";
+        QTest::newRow("exists in other letter case") << "tAKEN";
+        QTest::newRow("newline") << "Two\nLines";
+        QTest::newRow("control character") << "Bell\a";
+        QTest::newRow("line separator") << QStringLiteral("Two\u2028Lines");
+        QTest::newRow("leading dot") << ".hidden";
+        QTest::newRow("only blanks") << "   ";
+        QTest::newRow("leading blank") << " Lead";
+        QTest::newRow("trailing blank") << "Trail ";
+        QTest::newRow("was not UTF-8") << QStringLiteral("Bad\uFFFD");
     }
     void createAccountRefusesBadNames() {
         QFETCH(QString, name);
+        // A folder of the user's that is no account: its name is taken all the same.
         QDir().mkpath(root() + QStringLiteral("/Taken"));
+        writeFile(root() + QStringLiteral("/Taken/letter.doc"), "mine");
         const QStringList outside =
             QDir(home_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList accounts =
+            QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         try {
             holdfolio::createAccount(root(), {name});
             QFAIL("created an account with a bad name");
@@ -295,7 +328,31 @@ private slots:
             QCOMPARE(e.text(), QLatin1StringView(kMsgCouldNotCreate));
         }
         QCOMPARE(QDir(home_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), outside);
+        QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 accounts);
         QVERIFY(!QFileInfo::exists(root() + QStringLiteral("/Taken/holdfolio.mdb")));
+    }
+
+    // What an interrupted creation (or an older delete) leaves does not block the name.
+    void createReusesLeftoverFolders_data() {
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("empty folder") << QStringList{};
+        QTest::newRow("file being built") << QStringList{
+            QStringLiteral("holdfolio.mdb.new"), QStringLiteral("holdfolio.mdb.new-journal")};
+        QTest::newRow("journal of a deleted file")
+            << QStringList{QStringLiteral("holdfolio.mdb-journal")};
+    }
+    void createReusesLeftoverFolders() {
+        QFETCH(QStringList, left);
+        const QString folder = root() + QStringLiteral("/Left ") + QTest::currentDataTag();
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& f : left)
+            writeFile(folder + u'/' + f, QByteArray(600, '\0'));
+        holdfolio::createAccount(root(), {QFileInfo(folder).fileName(), QStringLiteral("Trust"),
+                                          QStringLiteral("FIFO "), 7});
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("holdfolio.mdb")});
+        QCOMPARE(readAccountFacts(*connectAccount(folder)).cashBalance, 7.0);
     }
 
     void openRefusesFilesThatAreNoAccount_data() {
@@ -384,6 +441,38 @@ private slots:
         QVERIFY(!convertAccount(*db)); // a current file is left alone
     }
 
+    // Columns and indexes that a user or a later version added survive the conversion, with
+    // every value.
+    void conversionKeepsUnknownColumnsAndIndexes() {
+        const QString folder = root() + QStringLiteral("/OldPlus");
+        buildOldLayout(folder);
+        {
+            auto db = Database::open(folder + QStringLiteral("/holdfolio.mdb"),
+                                     Database::OpenMode::Existing);
+            db->exec(QStringLiteral("ALTER TABLE invest ADD COLUMN \"My Note\" Char(40)"));
+            db->exec(QStringLiteral("ALTER TABLE FIFO ADD COLUMN LOTID Numeric"));
+            db->exec(QStringLiteral("UPDATE invest SET \"My Note\" = 'kept ' || ROWID"));
+            db->exec(QStringLiteral("CREATE INDEX my_notes ON invest (\"My Note\")"));
+        }
+        QCOMPARE(runCli({QStringLiteral("--home"), home_.path(), QStringLiteral("info"),
+                         QStringLiteral("OldPlus")})
+                     .left(2),
+                 QStringLiteral("0 "));
+        auto db = connectAccount(folder);
+        QStringList known = columnsOf(*db, QStringLiteral("invest"));
+        known.removeAll(QStringLiteral("My Note"));
+        QCOMPARE(known, schemaColumns(schema::invest));
+        QVERIFY(columnsOf(*db, QStringLiteral("FIFO")).contains(QStringLiteral("LOTID")));
+        Statement s = db->prepare(
+            QStringLiteral("SELECT group_concat(\"My Note\", '|') FROM invest ORDER BY ROWID"));
+        QVERIFY(s.next());
+        QCOMPARE(s.text(0), QStringLiteral("kept 1|kept 2|kept 3"));
+        Statement index = db->prepare(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'my_notes'"));
+        QVERIFY(index.next());
+        QCOMPARE(index.integer(0), 1);
+    }
+
     // Every statement of the conversion in turn fails: the file stays in the old layout, whole.
     void conversionIsAllOrNothing() {
         const QString folder = root() + QStringLiteral("/OldFail");
@@ -462,8 +551,10 @@ private slots:
         const QString path =
             holdfolio::createAccount(root(), {QStringLiteral("Gone"), QStringLiteral("Personal"),
                                               QStringLiteral("FIFO "), 0});
-        writeFile(path + QStringLiteral("/quotes.txt"), "x");
-        writeFile(path + QStringLiteral("/temp.mdb"), "x");
+        for (const char* side :
+             {"quotes.txt", "temp.mdb", "holdfolio.mdb-journal", "holdfolio.mdb-wal",
+              "holdfolio.mdb-shm", "holdfolio.mdb.new", "holdfolio.mdb.new-journal"})
+            writeFile(path + u'/' + QLatin1StringView(side), "x");
         writeFile(path + QStringLiteral("/letter.doc"), "mine");
         writeFile(home_.filePath(QStringLiteral("Gone_holdfol.mdb")), "x");
         QCOMPARE(deleteAccountQuestion(path), QStringLiteral("Delete Account ") + path + u'?');
@@ -475,6 +566,134 @@ private slots:
         const QString empty = holdfolio::createAccount(root(), {QStringLiteral("Gone2")});
         deleteAccount(empty, home_.path());
         QVERIFY(!QFileInfo::exists(empty));
+
+        // A known file that cannot be removed is reported, after everything else went.
+        const QString stuck = holdfolio::createAccount(root(), {QStringLiteral("Gone3")});
+        QVERIFY(QDir().mkpath(stuck + QStringLiteral("/temp.mdb/inside")));
+        try {
+            deleteAccount(stuck, home_.path());
+            QFAIL("a file that stayed was not reported");
+        } catch (const StoreError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("could not be removed")) &&
+                         e.text().contains(QStringLiteral("temp.mdb")),
+                     qPrintable(e.text()));
+        }
+        QVERIFY(!isAccountFolder(stuck));
+    }
+
+    // A flipped bit that the engine would not notice by itself: the account is refused at open
+    // with a message pointing at the backups, `check` names the damage, and no build answers
+    // from it.
+    void damagedFileIsRefused_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("index page header") << "header";
+        QTest::newRow("security name in an index key") << "key";
+    }
+    void damagedFileIsRefused() {
+        QFETCH(QString, where);
+        const QString name = QStringLiteral("Damaged ") + where;
+        const QString path = holdfolio::createAccount(root(), {name});
+        qint64 pageSize = 0;
+        qint64 indexPage = 0;
+        {
+            auto db = connectAccount(path);
+            for (int i = 0; i < 12; ++i)
+                insertRow(*db, schema::invest,
+                          {{QStringLiteral("SECURITY"), QStringLiteral("Acme %1").arg(i)},
+                           {QStringLiteral("CATAGORY"), QStringLiteral("Buy")},
+                           {QStringLiteral("SHARES_SQL"), 9},
+                           {QStringLiteral("L_S"), QStringLiteral("L")}});
+            Statement s = db->prepare(QStringLiteral(
+                "SELECT rootpage FROM sqlite_master WHERE name = 'invest_security'"));
+            QVERIFY(s.next());
+            indexPage = s.integer(0);
+            Statement size = db->prepare(QStringLiteral("PRAGMA page_size"));
+            QVERIFY(size.next());
+            pageSize = size.integer(0);
+        }
+        const QString file = path + QStringLiteral("/holdfolio.mdb");
+        if (where == u"header") {
+            flipBit(file, pageSize, indexPage, 5); // where the cells start
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.seek((indexPage - 1) * pageSize));
+            const qint64 at = f.read(pageSize).indexOf("Acme 7");
+            QVERIFY(at > 0);
+            f.close();
+            flipBit(file, pageSize, indexPage, at + 3); // "Acme" becomes "Acoe"
+        }
+        try {
+            connectAccount(path);
+            QFAIL("a damaged file was opened");
+        } catch (const StoreError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("is damaged")) &&
+                         e.text().contains(QStringLiteral("backup")),
+                     qPrintable(e.text()));
+        }
+        const QStringList home{QStringLiteral("--home"), home_.path()};
+        const QString check = runCli(home + QStringList{QStringLiteral("check"), name});
+        QVERIFY2(check.startsWith(QStringLiteral("3 ")) &&
+                     check.contains(QStringLiteral("is damaged")),
+                 qPrintable(check));
+        QVERIFY2(
+            runCli(home + QStringList{QStringLiteral("rebuild"), name, QStringLiteral("holdings")})
+                .startsWith(QStringLiteral("3 ")),
+            "a build ran on a damaged file");
+    }
+
+    // An account open here whose file another program deletes or moves says so, once.
+    void openAccountNoticesItsFileIsGone_data() {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("folder moved") << true;
+    }
+    void openAccountNoticesItsFileIsGone() {
+        QFETCH(bool, moved);
+        AccountSession session(home_.path());
+        const QString path = holdfolio::createAccount(
+            root(), {QStringLiteral("Vanishing ") + QTest::currentDataTag()});
+        session.selectFolder(path);
+        QVERIFY(session.isConnected());
+        QSignalSpy gone(session.account(), &Account::fileGone);
+        QSignalSpy told(&session, &AccountSession::accountFileGone);
+        QVERIFY(!session.account()->fileIsGone());
+        insertRow(session.account()->db(), schema::BFirm,
+                  {{QStringLiteral("FIRM"), QStringLiteral("Writes are no removal")}});
+        QTest::qWait(50);
+        QCOMPARE(gone.count(), 0);
+        if (moved)
+            QVERIFY(QDir().rename(path, path + QStringLiteral(" moved")));
+        else
+            QVERIFY(QFile::remove(path + QStringLiteral("/holdfolio.mdb")));
+        QTRY_COMPARE(gone.count(), 1);
+        QVERIFY(session.account()->fileIsGone());
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.at(0).at(0).toString(),
+                 accountFileGoneMessage(QStringLiteral("Vanishing ") + QTest::currentDataTag()));
+        session.account()->checkFile();
+        QCOMPARE(gone.count(), 1);
+    }
+
+    // Delete removes the file while it holds the lock: an account open anywhere, this
+    // program included, is refused and stays whole.
+    void deleteIsRefusedWhileTheAccountIsOpen() {
+        const QString path =
+            holdfolio::createAccount(root(), {QStringLiteral("Held"), QStringLiteral("Personal"),
+                                              QStringLiteral("FIFO "), 3});
+        {
+            auto held = connectAccount(path);
+            try {
+                deleteAccount(path, home_.path());
+                QFAIL("deleted an account that is open");
+            } catch (const StoreError& e) {
+                QCOMPARE(e.kind(), StoreError::Kind::InUse);
+            }
+            QCOMPARE(readAccountFacts(*held).cashBalance, 3.0);
+        }
+        QVERIFY(isAccountFolder(path));
+        deleteAccount(path, home_.path());
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void connectionTestNamesTheEngine() {

@@ -1,0 +1,84 @@
+// The table of commands: dispatch, the usage text and "help" are all made from it.
+#include "cli/Cli.h"
+
+namespace holdfolio::cli {
+namespace {
+
+const Command kCommands[] = {
+    {"accounts", "", "account names, one a line", runAccounts},
+    {"create", "NAME [--type T] [--method M] [--cash AMOUNT]", "creates an account", runCreate,
+     createDetails},
+    {"info", "NAME", "Type, Method, Cash Balance, Current Value, Version", runInfo},
+    {"delete", "NAME --yes", "removes the account's files and folder", runDelete},
+    {"dump", "NAME TABLE", "a table as CSV: ROWID, then its columns", runDump},
+    {"rebuild", "NAME holdings|fifo|ror", "runs that build, then prints the table as dump does",
+     runRebuild},
+    {"check", "NAME", "full integrity check of the account file", runCheck},
+    {"help", "[COMMAND]", "this text, or one command's", runHelp},
+};
+
+constexpr qsizetype kSummaryColumn = 42;
+
+QString invocation(const Command& c) {
+    QString text = QLatin1StringView(c.name);
+    if (*c.synopsis)
+        text += u' ' + QLatin1StringView(c.synopsis);
+    return text;
+}
+
+} // namespace
+
+std::span<const Command> commands() {
+    return kCommands;
+}
+
+const Command* findCommand(QStringView name) {
+    for (const Command& c : kCommands)
+        if (name == QLatin1StringView(c.name))
+            return &c;
+    return nullptr;
+}
+
+QString usageText() {
+    QString text = QStringLiteral("usage: holdfolio-cli [--home DIR] COMMAND ...\n"
+                                  "       holdfolio-cli --help | --version\n\n");
+    for (const Command& c : kCommands) {
+        QString line = QStringLiteral("  ") + invocation(c);
+        if (line.size() + 2 > kSummaryColumn)
+            line += u'\n' + QString(kSummaryColumn, u' ');
+        else
+            line = line.leftJustified(kSummaryColumn);
+        text += line + QLatin1StringView(c.summary) + u'\n';
+    }
+    text += QStringLiteral(
+        "\nDIR is the data folder; it overrides $HOLDFOLIO_HOME. A password comes from\n"
+        "$HOLDFOLIO_PASSWORD or the terminal. Exit codes: 0 done, 1 refused, 2 usage,\n"
+        "3 storage error.\n");
+    return text;
+}
+
+QString commandUsage(const Command& command, bool withDetails) {
+    QString text =
+        QStringLiteral("usage: holdfolio-cli [--home DIR] ") + invocation(command) + u'\n';
+    if (withDetails) {
+        text += QStringLiteral("  ") + QLatin1StringView(command.summary) + u'\n';
+        if (command.details)
+            text += command.details();
+    }
+    return text;
+}
+
+int runHelp(const Context& ctx, QStringList args) {
+    if (args.isEmpty()) {
+        ctx.out << usageText();
+        return kDone;
+    }
+    expectPlain(args, 1);
+    const Command* command = findCommand(args.at(0));
+    if (!command)
+        throw UsageError{QStringLiteral("unknown command ") + args.at(0)};
+    ctx.out << commandUsage(*command, true);
+    return kDone;
+}
+
+} // namespace holdfolio::cli
