@@ -55,7 +55,8 @@ extern const Picture kPlainAmount; // "#,##0.00"
 extern const Picture kShares;      // "#,##0.#####"
 // A price per share, with up to four decimals.
 extern const Picture kUnitPrice; // "###0.####"
-// A percentage already multiplied by 100; the short-position form drops the leading zero.
+// A percentage, already multiplied by 100; the short-position form drops the zeros before
+// the point and after the last significant decimal.
 extern const Picture kPercent;      // "#0.00%"
 extern const Picture kShortPercent; // "##.##%"
 } // namespace pictures

@@ -1,10 +1,11 @@
 // A thin RAII layer over the account database engine (SQLCipher).
 //
 // One Database is one exclusive connection to one file, used from one thread at a time: a
-// second process that opens the same file gets StoreError::Kind::InUse. Statements take positional
-// parameters (1-based) and every failure is raised as StoreError carrying the engine's text and the
-// failing statement. Transactions nest (savepoints). Writers note what they changed; the notes of
-// committed work reach one observer (the open Account, which announces them).
+// second process that opens the same file gets StoreError::Kind::InUse. Statements take
+// positional parameters (1-based) and every failure is raised as StoreError carrying the
+// engine's text and the failing statement. Transactions nest (savepoints). Writers note what
+// they changed; the notes of committed work reach one observer (the open Account, which
+// announces them).
 #pragma once
 
 #include "app/store/StoreError.h"

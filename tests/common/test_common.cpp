@@ -2,8 +2,8 @@
 #include "common/FormatFloat.h"
 
 #include <QtTest>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 using namespace holdfolio;
 
@@ -70,7 +70,7 @@ private slots:
         for (double v : {1234.56, 0.1 + 0.2, 1e15 + 0.25, -7.1, 3.0}) {
             for (double x : {v, std::nextafter(v, 1e300), std::nextafter(v, -1e300)}) {
                 const double got = holdfolio::roundHalfAway(x, 2);
-                QVERIFY2(std::memcmp(&got, &x, sizeof x) == 0,
+                QVERIFY2(std::bit_cast<quint64>(got) == std::bit_cast<quint64>(x),
                          qPrintable(QString::number(x, 'g', 17)));
             }
         }
