@@ -91,10 +91,10 @@ QString Installer::backupPath(const QString& name) const {
 }
 
 void Installer::step() {
+    const int step = step_++;
     if (hook_) {
-        hook_(step_);
+        hook_(step);
     }
-    ++step_;
 }
 
 void Installer::prepareStaging() {
@@ -136,8 +136,9 @@ void Installer::install(const QStringList& files) {
         } catch (const UpdateError& e) {
             throw UpdateError(
                 e.text() +
-                QStringLiteral(" The update stopped half-way; the old program is put back the next "
-                               "time the Holdfolio Update Center starts."));
+                QStringLiteral(
+                    " The update stopped half-way; the Holdfolio Update Center completes "
+                    "or undoes it the next time it starts."));
         }
         clearWork();
     };
@@ -284,10 +285,9 @@ void Installer::removeJournal() {
 }
 
 void Installer::clearWork() {
-    // Leftovers only; a failure here leaves the program as it is.
-    QDir(stagingFolder()).removeRecursively();
-    QDir(backupFolder()).removeRecursively();
-    QFile::remove(journalPath() + QStringLiteral(".tmp"));
+    // Runs only when no journal is left, so all it removes are leftovers; a failure here leaves
+    // the program as it is.
+    QDir(workFolder()).removeRecursively();
 }
 
 } // namespace holdfolio

@@ -23,8 +23,11 @@ UpdateJob::UpdateJob(UpdateSource source, QObject* parent)
         client_.setProxyPort(*source_.proxyPort);
     }
     client_.setRejectHttpErrors(true);
-    connect(&client_, &HttpClient::progress, this,
-            [this](qint64 received, qint64, int percent) { emit progress(received, percent); });
+    connect(&client_, &HttpClient::progress, this, [this](qint64 received, qint64, int percent) {
+        if (fetchingArchive_) {
+            emit progress(received, percent);
+        }
+    });
 }
 
 QString UpdateJob::serverName() const {
@@ -50,7 +53,14 @@ void UpdateJob::download() {
         throw UpdateError(QStringLiteral("Cannot write into %1.")
                               .arg(QDir::toNativeSeparators(source_.dataFolder)));
     }
-    client_.download(archiveUrl(source_), archivePath());
+    fetchingArchive_ = true;
+    try {
+        client_.download(archiveUrl(source_), archivePath());
+    } catch (...) {
+        fetchingArchive_ = false;
+        throw;
+    }
+    fetchingArchive_ = false;
     signature_ = signature;
 }
 

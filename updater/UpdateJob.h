@@ -47,6 +47,7 @@ private:
     HttpClient client_;
     Installer installer_;
     QByteArray signature_;
+    bool fetchingArchive_ = false; // progress is the archive's, not the signature's
 };
 
 } // namespace holdfolio

@@ -121,6 +121,8 @@ UpdateWindow::UpdateWindow(UpdateJob& job, QWidget* parent)
     pnlDownload_->hide();
 
     btnNext_->setEnabled(false);
+    lblBytes_->setMinimumWidth(
+        lblBytes_->fontMetrics().horizontalAdvance(QStringLiteral("0000000000 bytes")));
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
 
