@@ -190,6 +190,7 @@ void Installer::keepOld(const QString& name) {
 }
 
 void Installer::moveForward(const Journal& journal) {
+    QDir().mkpath(backupFolder());
     for (const QString& name : journal.replaced) {
         step();
         keepOld(name);

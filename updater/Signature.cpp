@@ -18,7 +18,7 @@ QByteArray builtInPublicKey() {
 
 QByteArray publicKeyFromHex(const QString& hex) {
     const QString text = hex.trimmed();
-    if (text.size() != 2 * kPublicKeyBytes) {
+    if (text.size() != qsizetype{2} * kPublicKeyBytes) {
         return {};
     }
     for (const QChar c : text) {

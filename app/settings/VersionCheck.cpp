@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QThread>
+#include <atomic>
 #include <mutex>
 
 namespace holdfolio {
@@ -38,7 +39,6 @@ bool writeLocalCopy(const QString& folder, const QString& name, const QString& t
 
 QString fetchText(HttpClient& client, const QString& url) {
     client.setRejectHttpErrors(true);
-    client.setBasicAuth(false);
     return client.getText(url);
 }
 

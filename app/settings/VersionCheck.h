@@ -13,7 +13,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
