@@ -1,5 +1,6 @@
 // The table of commands: dispatch, the usage text and "help" are all made from it.
 #include "cli/Cli.h"
+#include "cli/VersionCommand.h"
 
 namespace holdfolio::cli {
 namespace {
@@ -14,6 +15,8 @@ const Command kCommands[] = {
     {"rebuild", "NAME holdings|fifo|ror", "runs that build, then prints the table as dump does",
      runRebuild},
     {"check", "NAME", "full integrity check of the account file", runCheck},
+    {"version", "[--check]", "the program's version and, with --check, the newest release",
+     runVersionCommand},
     {"help", "[COMMAND]", "this text, or one command's", runHelp},
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 
 namespace holdfolio {
@@ -23,6 +24,12 @@ QString programFolder() {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
     return QDir::currentPath();
+}
+
+QString settingsFilePath() {
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope,
+                             QLatin1StringView(kOrganization), QLatin1StringView(kApplication));
+    return settings.fileName();
 }
 
 } // namespace holdfolio

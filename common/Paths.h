@@ -8,6 +8,10 @@ namespace holdfolio {
 inline constexpr const char* kOrganization = "Holdfolio7 LLC";
 inline constexpr const char* kApplication = "Holdfolio";
 
+// The maker's web site: where the version check and the updater look unless the settings name
+// another address.
+inline constexpr const char* kMakerSite = "https://www.holdfolio.com";
+
 // The data folder: $HOLDFOLIO_HOME when set, else the user's application data folder.
 QString dataFolder();
 
@@ -16,5 +20,9 @@ QString accountsRoot(const QString& dataFolder);
 
 // The folder that holds the running executable.
 QString programFolder();
+
+// The settings file both programs read: INI format, the user's, organisation and application
+// as above. The updater reads the proxy from it without linking the settings code.
+QString settingsFilePath();
 
 } // namespace holdfolio

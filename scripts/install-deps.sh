@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev
     libsqlcipher-dev libxlsxwriter-dev libzip-dev qtkeychain-qt6-dev libsodium-dev
-    qt6-qpa-plugins fonts-dejavu-core xdg-utils
+    qt6-qpa-plugins fonts-dejavu-core xdg-utils openssl
 )
 
 missing=()
