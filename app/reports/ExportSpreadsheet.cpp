@@ -1,0 +1,85 @@
+// The spreadsheet export: an .xlsx workbook written with libxlsxwriter.
+#include "app/reports/Export.h"
+#include "app/reports/OutputError.h"
+#include "app/reports/ScratchFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <xlsxwriter.h>
+
+namespace holdfolio::reports {
+namespace {
+
+void check(lxw_error err, const QString& path) {
+    if (err != LXW_NO_ERROR)
+        throw OutputError(path, QString::fromUtf8(lxw_strerror(err)));
+}
+
+void writeNumber(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const std::optional<double>& v,
+                 const QString& path) {
+    if (v)
+        check(worksheet_write_number(sheet, row, col, *v, nullptr), path);
+}
+
+} // namespace
+
+bool writeSpreadsheet(const QString& path, const std::vector<ExportRow>& rows,
+                      const ExportProgress& progress) {
+    ScratchFile scratch(path);
+    const QByteArray file = QFile::encodeName(scratch.path());
+    // Rows go to disk as they are written, beside the target rather than in a memory-backed /tmp.
+    QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmpdir.data();
+    lxw_workbook* book = workbook_new_opt(file.constData(), &options);
+    if (!book)
+        throw OutputError(path, QStringLiteral("the workbook could not be started"));
+    bool cancelled = false;
+    try {
+        lxw_worksheet* sheet = workbook_add_worksheet(book, kExportSheetName);
+        lxw_format* dateFormat = workbook_add_format(book);
+        format_set_num_format(dateFormat, "m/d/yyyy");
+        if (!sheet || !dateFormat)
+            throw OutputError(path, QStringLiteral("the sheet could not be added"));
+        const QStringList& headings = exportHeadings();
+        for (qsizetype c = 0; c < headings.size(); ++c)
+            check(worksheet_write_string(sheet, 0, lxw_col_t(c), headings[c].toUtf8().constData(),
+                                         nullptr),
+                  path);
+        const qint64 total = qint64(rows.size());
+        for (size_t i = 0; i < rows.size() && !cancelled; ++i) {
+            const ExportRow& r = rows[i];
+            const lxw_row_t row = lxw_row_t(i + 1);
+            if (r.transDate.isValid()) {
+                const QDate d = r.transDate.date();
+                const QTime t = r.transDate.time();
+                lxw_datetime dt{d.year(), d.month(),  d.day(),
+                                t.hour(), t.minute(), double(t.second())};
+                check(worksheet_write_datetime(sheet, row, 0, &dt, dateFormat), path);
+            }
+            check(worksheet_write_string(sheet, row, 1, r.security.toUtf8().constData(), nullptr),
+                  path);
+            check(worksheet_write_string(sheet, row, 2, r.category.toUtf8().constData(), nullptr),
+                  path);
+            writeNumber(sheet, row, 3, r.shares, path);
+            writeNumber(sheet, row, 4, r.price, path);
+            writeNumber(sheet, row, 5, r.comm, path);
+            writeNumber(sheet, row, 6, r.net, path);
+            if (progress && (i % 1000 == 999 || i + 1 == rows.size()))
+                cancelled = !progress(qint64(i) + 1, total);
+        }
+    } catch (...) {
+        workbook_close(book);
+        throw;
+    }
+    const lxw_error closed = workbook_close(book);
+    if (cancelled)
+        return false;
+    check(closed, path);
+    scratch.commit();
+    return true;
+}
+
+} // namespace holdfolio::reports
