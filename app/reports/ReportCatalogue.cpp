@@ -34,8 +34,8 @@ constexpr ColumnSpec kQuoteColumns[] = {
     {"Value", field("CURRVAL"), K::Number, ",###,###.00", 12},
     {"Percent", field("XPERCENT"), K::Number, "0.00%", 8},
     {"Gain/Loss", field("G_L"), K::Number, ",###,###.00", 11},
-    {"High", field("HIGHPRICE"), K::Text, nullptr, 7},
-    {"Low", field("LOWPRICE"), K::Text, nullptr, 7},
+    {"High", field("HIGHPRICE"), K::Text, nullptr, 8},
+    {"Low", field("LOWPRICE"), K::Text, nullptr, 8},
     {"Change", field("CHANGE1"), K::Text, nullptr, 7},
     {"Date", field("QUOTE_DATE"), K::Text, nullptr, 8},
     {"Avg Price", field("AVGPRICE"), K::Number, "0.0000", 9},
@@ -188,7 +188,7 @@ constexpr TotalSpec kTransSummary[] = {
 // 8 Brokerage History
 constexpr ColumnSpec kFirmColumns[] = {
     {"Security", field("SECURITY"), K::Text, nullptr, 20},
-    {"Price", field("PRICE"), K::Number, nullptr, 9},
+    {"Price", field("PRICE"), K::Number, nullptr, 10},
     {"Net Amt", field("NET"), K::Number, nullptr, 12},
     {"Comm", kComm, K::Number, nullptr, 9},
     {"Category", field("CATAGORY"), K::Text, nullptr, 10},
