@@ -105,6 +105,7 @@ private slots:
                 preview.grab().save(pictures + "/preview-" + def.key + ".png");
                 pageImage(PageLayout(preview.report()), 0, 110)
                     .save(pictures + "/page-" + def.key + ".png");
+                savePdf(PageLayout(preview.report()), pictures + "/" + def.key + ".pdf");
             }
         }
         ReportPreview preview(prepare(f.db(), "CASH"));
