@@ -7,6 +7,7 @@
 #include "app/reports/ReportBuilder.h"
 #include "app/reports/ReportWriters.h"
 #include "app/reports/Xirr.h"
+#include "app/session/ReportsPageState.h"
 
 #include <QtTest>
 
@@ -146,6 +147,58 @@ private slots:
                  size_t(8));
         QVERIFY(prepare(f.db(), "RAW").range.isEmpty());
         QCOMPARE(prepare(f.db(), "BUYHIST").range, QString::fromLatin1(kNoRange));
+    }
+
+    // The page's rules: which reports allow grouping, and when "&Preview Report" is usable.
+    void pageState() {
+        ReportsPageState page;
+        page.pageShown(QDateTime(QDate(2004, 3, 14), QTime(9, 30)));
+        QCOMPARE(page.start(), QDate(2004, 1, 1));
+        QCOMPARE(page.stop(), QDate(2004, 3, 14));
+        QVERIFY(!page.previewEnabled());
+        QVERIFY(!page.groupingEnabled());
+
+        page.selectReport(reportIndex(u"BUYHIST"));
+        QVERIFY(page.previewEnabled() && page.groupingEnabled() && !page.datesEnabled());
+        page.setGrouping(Grouping::DateRange);
+        QVERIFY(page.datesEnabled() && page.presetEnabled() && !page.pickListEnabled());
+        QVERIFY(page.previewEnabled());
+        page.setStart(QDate(2003, 6, 5));
+        page.setGrouping(Grouping::SecuritiesInRange, {"A", "B"});
+        QCOMPARE(page.start(), QDate(2003, 1, 1));
+        QVERIFY(page.pickListEnabled() && page.allEnabled());
+        QVERIFY(!page.previewEnabled());
+        page.setChecked(1, true);
+        QVERIFY(page.previewEnabled());
+        QCOMPARE(page.request().securities, QStringList{"B"});
+        page.setChecked(1, false);
+        QVERIFY(!page.previewEnabled());
+        page.setAll(true);
+        QVERIFY(page.previewEnabled());
+        QCOMPARE(page.checkedSecurities(), (QStringList{"A", "B"}));
+        page.setAll(false);
+        QVERIFY(!page.previewEnabled());
+
+        // Reports without grouping reset it to "All Dates:" and disable the group.
+        for (const char* key : {"QUOTE", "INFO", "TYPE", "CASH", "XROR", "RAW"}) {
+            page.selectReport(reportIndex(u"FIFO"));
+            page.setGrouping(Grouping::DateRange);
+            page.selectReport(reportIndex(QString::fromLatin1(key)));
+            QCOMPARE(page.grouping(), Grouping::AllDates);
+            QVERIFY(!page.groupingEnabled() && !page.datesEnabled() && page.previewEnabled());
+        }
+        page.setGrouping(Grouping::AllDates);
+        QVERIFY(page.previewEnabled());
+        page.previewDone();
+        QVERIFY(!page.previewEnabled());
+        page.selectReport(reportIndex(u"FIRMHIST"));
+        page.setGrouping(Grouping::DateRange);
+        page.pageShown(QDateTime(QDate(2004, 3, 14), QTime(9, 30)));
+        QCOMPARE(page.grouping(), Grouping::AllDates);
+        QVERIFY(page.groupingEnabled() && page.previewEnabled());
+        QCOMPARE(page.request().key, QStringLiteral("FIRMHIST"));
+        page.clearSelection();
+        QVERIFY(!page.previewEnabled());
     }
 
     void badRequests_data() {
