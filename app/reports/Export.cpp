@@ -1,7 +1,6 @@
 #include "app/reports/Export.h"
 
 #include "app/reports/ReportQuery.h"
-#include "common/DateText.h"
 
 namespace holdfolio::reports {
 
@@ -23,7 +22,7 @@ std::vector<ExportRow> readExportRows(Database& db, const QDate& start, const QD
     std::vector<ExportRow> rows;
     while (s.next()) {
         ExportRow r;
-        r.transDate = fromStoredDate(s.text(0)).value_or(QDateTime());
+        r.transDate = s.text(0);
         r.security = s.text(1);
         r.category = s.text(2);
         r.shares = s.numberOrNull(3);

@@ -24,7 +24,7 @@ const QStringList& exportHeadings();
 // One transaction as exported, the sign rule already applied: Shares and NET of a Sell or
 // Cover are negated. Comm is COMMISSION + FEES (empty when either is empty).
 struct ExportRow {
-    QDateTime transDate;
+    QString transDate; // as stored: "YYYY-MM-DD HH:MM:SS"; empty when the row has none
     QString security;
     QString category;
     std::optional<double> shares, price, comm, net;

@@ -26,7 +26,7 @@ bool writeDatabaseFile(const QString& path, const std::vector<ExportRow>& rows,
         for (size_t i = 0; i < rows.size(); ++i) {
             const ExportRow& r = rows[i];
             insert.reset();
-            insert.bindAll({r.transDate.isValid() ? QVariant(r.transDate) : QVariant(), r.security,
+            insert.bindAll({r.transDate.isEmpty() ? QVariant() : QVariant(r.transDate), r.security,
                             r.category, orNull(r.shares), orNull(r.price), orNull(r.comm),
                             orNull(r.net)});
             insert.run();

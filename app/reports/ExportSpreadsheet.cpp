@@ -3,9 +3,11 @@
 #include "app/reports/OutputError.h"
 #include "app/reports/ScratchFile.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <xlsxwriter.h>
 
 namespace holdfolio::reports {
@@ -14,6 +16,26 @@ namespace {
 void check(lxw_error err, const QString& path) {
     if (err != LXW_NO_ERROR)
         throw OutputError(path, QString::fromUtf8(lxw_strerror(err)));
+}
+
+// Stored date text as the spreadsheet's date and time; false for text that is no date.
+bool toDateTime(const QString& stored, lxw_datetime& out) {
+    const QStringView t(stored);
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return false;
+    bool ok[6] = {true, true, true, true, true, true};
+    out.year = t.mid(0, 4).toInt(&ok[0]);
+    out.month = t.mid(5, 2).toInt(&ok[1]);
+    out.day = t.mid(8, 2).toInt(&ok[2]);
+    out.hour = out.min = 0;
+    out.sec = 0;
+    if (t.size() >= 19) {
+        out.hour = t.mid(11, 2).toInt(&ok[3]);
+        out.min = t.mid(14, 2).toInt(&ok[4]);
+        out.sec = t.mid(17, 2).toInt(&ok[5]);
+    }
+    return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) &&
+           QDate::isValid(out.year, out.month, out.day);
 }
 
 void writeNumber(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col, const std::optional<double>& v,
@@ -52,13 +74,13 @@ bool writeSpreadsheet(const QString& path, const std::vector<ExportRow>& rows,
         for (size_t i = 0; i < rows.size() && !cancelled; ++i) {
             const ExportRow& r = rows[i];
             const lxw_row_t row = lxw_row_t(i + 1);
-            if (r.transDate.isValid()) {
-                const QDate d = r.transDate.date();
-                const QTime t = r.transDate.time();
-                lxw_datetime dt{d.year(), d.month(),  d.day(),
-                                t.hour(), t.minute(), double(t.second())};
+            lxw_datetime dt{};
+            if (toDateTime(r.transDate, dt))
                 check(worksheet_write_datetime(sheet, row, 0, &dt, dateFormat), path);
-            }
+            else if (!r.transDate.isEmpty())
+                check(worksheet_write_string(sheet, row, 0, r.transDate.toUtf8().constData(),
+                                             nullptr),
+                      path);
             check(worksheet_write_string(sheet, row, 1, r.security.toUtf8().constData(), nullptr),
                   path);
             check(worksheet_write_string(sheet, row, 2, r.category.toUtf8().constData(), nullptr),

@@ -24,16 +24,31 @@ namespace {
 
 QTextStream out(stdout);
 
-double timeMs(const std::function<void()>& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e6;
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
 }
 
 void report(const QString& name, double value, const char* unit) {
     out << name << ": " << QString::number(value, 'f', 2) << ' ' << unit << '\n';
     out.flush();
+}
+
+// Wall time of the work; its processor time is printed as "<name>_cpu" (the machine may be
+// shared, and the processor time shows what the work itself costs).
+double timeMs(const std::function<void()>& work, const QString& name = {}) {
+    QElapsedTimer t;
+    const double cpu = cpuMs();
+    t.start();
+    work();
+    const double wall = double(t.nsecsElapsed()) / 1e6;
+    if (!name.isEmpty()) {
+        report(name, wall, "ms");
+        report(name + QStringLiteral("_cpu"), cpuMs() - cpu, "ms");
+    }
+    return wall;
 }
 
 double peakMiB() {
@@ -61,34 +76,33 @@ int main(int argc, char** argv) {
     QImage first;
     const ReportRequest request{QStringLiteral("TRANSHIST"), Grouping::AllDates, {}, {}, {}};
     const ReportContext context{QStringLiteral("Bench"), nowToSecond(), {}};
-    const double prepared = timeMs([&] { history = prepareReport(*db, request, context); });
-    const double paged = timeMs([&] { layout = std::make_unique<PageLayout>(history); });
-    const double painted = timeMs([&] { first = pageImage(*layout, 0, 96); });
-    report(QStringLiteral("transhist_prepare"), prepared, "ms");
+    const double prepared = timeMs([&] { history = prepareReport(*db, request, context); },
+                                   QStringLiteral("transhist_prepare"));
+    const double paged = timeMs([&] { layout = std::make_unique<PageLayout>(history); },
+                                QStringLiteral("transhist_layout"));
+    const double painted =
+        timeMs([&] { first = pageImage(*layout, 0, 96); }, QStringLiteral("transhist_first_page"));
     report(QStringLiteral("transhist_page_count"), layout->pageCount(), "pages");
-    report(QStringLiteral("transhist_layout"), paged, "ms");
-    report(QStringLiteral("transhist_first_page"), painted, "ms");
     report(QStringLiteral("transhist_prepared_and_first_page"), prepared + paged + painted, "ms");
     report(QStringLiteral("peak_memory_after_prepare"), peakMiB(), "MiB");
 
-    report(QStringLiteral("transhist_csv_save"),
-           timeMs([&] { saveReport(history, ReportFormat::Csv, temp.filePath("h.csv")); }), "ms");
-    report(QStringLiteral("transhist_text_save"),
-           timeMs([&] { saveReport(history, ReportFormat::Text, temp.filePath("h.txt")); }), "ms");
-    report(QStringLiteral("transhist_pdf_save"),
-           timeMs([&] { savePdf(*layout, temp.filePath("h.pdf")); }), "ms");
+    timeMs([&] { saveReport(history, ReportFormat::Csv, temp.filePath("h.csv")); },
+           QStringLiteral("transhist_csv_save"));
+    timeMs([&] { saveReport(history, ReportFormat::Text, temp.filePath("h.txt")); },
+           QStringLiteral("transhist_text_save"));
+    timeMs([&] { savePdf(*layout, temp.filePath("h.pdf")); }, QStringLiteral("transhist_pdf_save"));
     report(QStringLiteral("peak_memory_after_pdf"), peakMiB(), "MiB");
 
     std::vector<ExportRow> rows;
     const double read =
-        timeMs([&] { rows = readExportRows(*db, QDate(1900, 1, 1), QDate::currentDate()); });
-    const double written = timeMs([&] { writeSpreadsheet(temp.filePath("e.xlsx"), rows); });
+        timeMs([&] { rows = readExportRows(*db, QDate(1900, 1, 1), QDate::currentDate()); },
+               QStringLiteral("export_read"));
+    const double written = timeMs([&] { writeSpreadsheet(temp.filePath("e.xlsx"), rows); },
+                                  QStringLiteral("export_xlsx_write"));
     report(QStringLiteral("export_rows"), double(rows.size()), "rows");
-    report(QStringLiteral("export_read"), read, "ms");
-    report(QStringLiteral("export_xlsx_write"), written, "ms");
     report(QStringLiteral("export_xlsx_total"), read + written, "ms");
-    report(QStringLiteral("export_database_file"),
-           timeMs([&] { writeDatabaseFile(temp.filePath("e.mdb"), rows); }), "ms");
+    timeMs([&] { writeDatabaseFile(temp.filePath("e.mdb"), rows); },
+           QStringLiteral("export_database_file"));
     report(QStringLiteral("peak_memory"), peakMiB(), "MiB");
     return 0;
 }

@@ -480,7 +480,7 @@ private slots:
 
         // A cancelled or failing export leaves the target as it was and no scratch file.
         std::vector<ExportRow> rows(
-            2500, ExportRow{QDateTime(QDate(2004, 1, 1), QTime()), "X", "Buy", 1.0, 1.0, 0.0, 1.0});
+            2500, ExportRow{"2004-01-01 00:00:00", "X", "Buy", 1.0, 1.0, 0.0, 1.0});
         const QString target = dir.filePath("keep.xlsx");
         QFile keep(target);
         QVERIFY(keep.open(QIODevice::WriteOnly));

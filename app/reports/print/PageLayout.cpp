@@ -231,9 +231,22 @@ void PageLayout::paintFooter(QPainter& p, int index, double scale) const {
     }
 }
 
+double PageLayout::roughWidth(QHash<char16_t, double>& cache, const QFont& font,
+                              const QString& text) const {
+    double w = 0;
+    for (QChar c : text) {
+        auto it = cache.find(c.unicode());
+        if (it == cache.end())
+            it = cache.insert(c.unicode(), metrics(font).horizontalAdvance(c));
+        w += *it;
+    }
+    return w;
+}
+
 void PageLayout::paintCells(QPainter& p, const std::vector<QString>& cells, double y, double scale,
                             const QFont& font) const {
     const QFontMetricsF fm = metrics(font);
+    QHash<char16_t, double>& advances = advances_[font.key()];
     p.setFont(onDevice(font, scale));
     const double base = y + fm.ascent();
     for (size_t c = 0; c < cells.size() && c < columns_.size(); ++c) {
@@ -245,7 +258,9 @@ void PageLayout::paintCells(QPainter& p, const std::vector<QString>& cells, doub
         // Captions run on into empty cells to their right, as in the text form.
         for (size_t n = c + 1; !col.right && n < cells.size() && cells[n].isEmpty(); ++n)
             width = columns_[n].x + columns_[n].width - col.x;
-        double w = fm.horizontalAdvance(text);
+        double w = roughWidth(advances, font, text);
+        if (w > width * 0.9)
+            w = fm.horizontalAdvance(text);
         if (w > width) {
             text = fm.elidedText(text, Qt::ElideRight, width);
             w = fm.horizontalAdvance(text);

@@ -7,6 +7,7 @@
 #include "app/reports/ReportModel.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPageLayout>
 #include <QRectF>
 #include <QStringList>
@@ -48,6 +49,12 @@ private:
     double paintHeader(QPainter& p, double scale) const;
     void paintFooter(QPainter& p, int index, double scale) const;
 
+    // Width of a text in a font, from cached advances of its characters: measuring every cell
+    // by shaping it would cost as much again as drawing it. Kerning is left out, which only
+    // matters for text near its column's edge; that is measured exactly.
+    double roughWidth(QHash<char16_t, double>& advances, const QFont& font,
+                      const QString& text) const;
+
     const Report& report_;
     QPageLayout page_;
     QRectF area_; // printable area in points
@@ -57,6 +64,7 @@ private:
     QFont titleFont_, headingFont_, bodyFont_, boldFont_, footerFont_;
     double titleHeight_ = 0, lineHeight_ = 0, footerLine_ = 0, headerHeight_ = 0, footerHeight_ = 0;
     QStringList noticeLines_;
+    mutable QHash<QString, QHash<char16_t, double>> advances_; // by font key
 };
 
 } // namespace holdfolio::reports
