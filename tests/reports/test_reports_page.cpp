@@ -4,6 +4,7 @@
 #include "app/reports/print/ReportPreview.h"
 #include "app/store/Account.h"
 #include "app/store/Accounts.h"
+#include "app/ui/ExportDialog.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/ReportsPage.h"
 #include "common/Paths.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +31,11 @@ template <typename T> T* child(QWidget& page, const char* name) {
     if (!w)
         qFatal("no control %s", name);
     return w;
+}
+
+// Clicks a check box or radio button on its indicator: the middle of a wide one is no hit.
+void clickButton(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
 void clickItem(QListWidget* list, int row) {
@@ -73,14 +80,14 @@ private slots:
         clickItem(list, 1); // Buy History
         QVERIFY(execute->isEnabled() && group->isEnabled() && !start->isEnabled());
         const auto radios = group->findChildren<QRadioButton*>();
-        QTest::mouseClick(radios[2], Qt::LeftButton);
+        clickButton(radios[2]);
         QVERIFY(start->isEnabled() && all->isEnabled() && pick->isEnabled());
         QCOMPARE(pick->count(), 3); // ACME, BETA, SHRT
         QVERIFY(!execute->isEnabled());
-        QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(6, all->height() / 2));
+        clickButton(all);
         QVERIFY(execute->isEnabled());
         QCOMPARE(pick->item(0)->checkState(), Qt::Checked);
-        QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(6, all->height() / 2));
+        clickButton(all);
         QVERIFY(!execute->isEnabled());
 
         clickItem(list, 0); // Quote Performance allows no grouping
@@ -89,7 +96,8 @@ private slots:
 
         if (!qEnvironmentVariableIsEmpty("HOLDFOLIO_REPORT_PICTURES")) {
             clickItem(list, 7);
-            QTest::mouseClick(radios[1], Qt::LeftButton);
+            clickButton(radios[1]);
+            QVERIFY(start->isEnabled());
             page.grab().save(qEnvironmentVariable("HOLDFOLIO_REPORT_PICTURES") + "/page.png");
         }
     }
@@ -112,10 +120,41 @@ private slots:
         });
         page.selectReport(2);
         auto* radios = child<QGroupBox>(page, "grpSelectReportType");
-        QTest::mouseClick(radios->findChildren<QRadioButton*>()[1], Qt::LeftButton);
+        clickButton(radios->findChildren<QRadioButton*>()[1]);
         QVERIFY(!page.preview()); // no sale this year
         QCOMPARE(shown, QStringList{QString::fromLatin1(reports::kMsgNothingToReport)});
         setMessageResponder({});
+    }
+
+    void exportWindow() {
+        ExportDialog dialog([this] { return account_.get(); }, nullptr,
+                            [] { return QDateTime(QDate(2003, 12, 31), QTime(12, 0)); });
+        QTemporaryDir dir;
+        QString chosen, opened;
+        dialog.setFileChooser([&chosen](ExportDialog::Target) { return chosen; });
+        dialog.setOpener([&opened](const QString& path) { opened = path; });
+        dialog.prepare(ExportDialog::Target::Spreadsheet);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(child<QLabel>(dialog, "lblCount")->text(), QStringLiteral("Preview Records: 9"));
+        QVERIFY(!dialog.exportRows()); // no file chosen
+        chosen = dir.filePath("out.xlsx");
+        QVERIFY(dialog.exportRows());
+        QCOMPARE(opened, chosen);
+        QVERIFY(QFileInfo(chosen).size() > 0);
+        QCOMPARE(child<QLabel>(dialog, "Label1")->text(), QStringLiteral("Records Exported: 9"));
+
+        auto* access = child<QCheckBox>(dialog, "chkAccess");
+        clickButton(access);
+        QVERIFY(!child<QCheckBox>(dialog, "chkExcel")->isChecked());
+        child<QDateEdit>(dialog, "Report_Start_date")->setDate(QDate(2003, 6, 1));
+        QCOMPARE(child<QLabel>(dialog, "lblCount")->text(), QStringLiteral("Preview Records: 3"));
+        chosen = dir.filePath("out.mdb");
+        QVERIFY(dialog.exportRows());
+        QCOMPARE(Database::open(chosen, Database::OpenMode::Any)->columns("Transactions").size(),
+                 7);
+        if (!qEnvironmentVariableIsEmpty("HOLDFOLIO_REPORT_PICTURES"))
+            dialog.grab().save(qEnvironmentVariable("HOLDFOLIO_REPORT_PICTURES") + "/export.png");
     }
 };
 

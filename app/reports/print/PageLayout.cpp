@@ -94,7 +94,7 @@ void PageLayout::measure() {
     std::vector<double> share;
     double chars = 0;
     for (const ReportColumn& c : report_.columns) {
-        share.push_back(std::max<double>(c.width, double(c.title.size()) * 1.15 + 1));
+        share.push_back(std::max<double>(c.width, double(c.title.size()) * 1.3 + 1));
         chars += share.back();
     }
     double points = kBodyPoints;
