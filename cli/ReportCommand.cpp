@@ -68,6 +68,12 @@ int usage(const Context& ctx, const Usage& u, const char* text) {
 
 } // namespace
 
+bool reportNeedsGui(const QStringList& args) {
+    const qsizetype format = args.indexOf(QStringLiteral("--format"));
+    return !args.isEmpty() && args.first() == u"report" && format >= 0 &&
+           format + 1 < args.size() && reportFormat(args.at(format + 1)) == ReportFormat::Pdf;
+}
+
 int runReportCommand(const Context& ctx, QStringList args) {
     ReportRequest request;
     ReportFormat format = ReportFormat::Text;

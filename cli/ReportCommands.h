@@ -12,6 +12,11 @@ namespace holdfolio::cli {
 // QGuiApplication to paint with.
 int runReportCommand(const Context& ctx, QStringList args);
 
+// True for a command line (after the program name and --home) that paints a report, `report …
+// --format pdf`: main() then starts a QGuiApplication (the "offscreen" platform serves where
+// there is no display) instead of a QCoreApplication.
+bool reportNeedsGui(const QStringList& args);
+
 // `export NAME (--xlsx FILE | --database FILE) [--from D] [--to D]`: the transactions of the
 // range (by default every one) as a spreadsheet or a new database file; prints the count.
 int runExportCommand(const Context& ctx, QStringList args);

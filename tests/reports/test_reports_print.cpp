@@ -206,6 +206,9 @@ private slots:
         QCOMPARE(Database::open(mdb, Database::OpenMode::Any)->columns("Transactions").size(), 7);
 
         QCOMPARE(runCli(f.home(), holdfolio::cli::runExportCommand, {"Test"}).code, 2);
+        QVERIFY(holdfolio::cli::reportNeedsGui({"report", "T", "cash", "--format", "PDF"}));
+        QVERIFY(!holdfolio::cli::reportNeedsGui({"report", "T", "cash", "--format", "csv"}));
+        QVERIFY(!holdfolio::cli::reportNeedsGui({"export", "T", "--format", "pdf"}));
         QCOMPARE(runCli(f.home(), holdfolio::cli::runExportCommand,
                         {"Test", "--xlsx", xlsx, "--database", mdb})
                      .code,
