@@ -1,5 +1,6 @@
 // The table of commands: dispatch, the usage text and "help" are all made from it.
 #include "cli/Cli.h"
+#include "cli/ReportCommands.h"
 #include "cli/VersionCommand.h"
 
 namespace holdfolio::cli {
@@ -15,6 +16,10 @@ const Command kCommands[] = {
     {"rebuild", "NAME holdings|fifo|ror", "runs that build, then prints the table as dump does",
      runRebuild},
     {"check", "NAME", "full integrity check of the account file", runCheck},
+    {"report", "NAME KEY [--from D] [--to D] [--security S]... --format txt|html|csv|pdf [-o FILE]",
+     "a report of the catalogue, to standard output or a file", runReportCommand},
+    {"export", "NAME (--xlsx FILE | --database FILE) [--from D] [--to D]",
+     "transactions to a spreadsheet or a new database file", runExportCommand},
     {"version", "[--check]", "the program's version and, with --check, the newest release",
      runVersionCommand},
     {"help", "[COMMAND]", "this text, or one command's", runHelp},

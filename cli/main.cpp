@@ -2,15 +2,18 @@
 #include "app/store/Passwords.h"
 #include "app/store/StoreError.h"
 #include "cli/Cli.h"
+#include "cli/ReportCommands.h"
 #include "common/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QIODevice>
 #include <QTextStream>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 
 using namespace holdfolio;
@@ -92,7 +95,23 @@ int main(int argc, char** argv) {
     keepSecretsOutOfCoreDumps();
     // A reader that went away (`| head`) ends the program quietly, as it does other tools.
     std::signal(SIGPIPE, SIG_DFL);
-    QCoreApplication app(argc, argv);
+    // Painting a report (PDF) needs a GUI application; everything else runs without one.
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    if (given.size() >= 2 && given.first() == u"--home")
+        given.remove(0, 2);
+    std::unique_ptr<QCoreApplication> application;
+    if (reportNeedsGui(given)) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication& app = *application;
     StandardOutput stdoutDevice;
     QTextStream out(&stdoutDevice);
     QTextStream err(stderr);

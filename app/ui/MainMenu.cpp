@@ -52,12 +52,11 @@ MainMenu::MainMenu(QMenuBar& menuBar) {
         addItem(exportMenu, "MicrosoftMoney1", QStringLiteral("Microsoft\u00AE Investor "), false);
     exportMoney99 =
         addItem(exportMenu, "MicrosoftMoney991", QStringLiteral("Microsoft Money 99 "), false);
-    exportExcel =
-        later(addItem(exportMenu, "MicrosoftExcel1", QStringLiteral("Microsoft\u00AE Excel")));
+    exportExcel = addItem(exportMenu, "MicrosoftExcel1", QStringLiteral("Microsoft\u00AE Excel"));
     exportAccess =
-        later(addItem(exportMenu, "MicrosoftAccess1", QStringLiteral("Microsoft\u00AE Access")));
-    exportStandard = later(addItem(exportMenu, "ExportOptions",
-                                   QStringLiteral("Standard Options [Txt,Html,Csv]"), false));
+        addItem(exportMenu, "MicrosoftAccess1", QStringLiteral("Microsoft\u00AE Access"));
+    exportStandard = addItem(exportMenu, "ExportOptions",
+                             QStringLiteral("Standard Options [Txt,Html,Csv]"), false);
     fileMenu->addSeparator();
     exit = addItem(fileMenu, "Exit", QStringLiteral("E&xit"));
 
@@ -82,29 +81,28 @@ MainMenu::MainMenu(QMenuBar& menuBar) {
     reportsMenu = addMenu(bar, nullptr, "Reports1", QStringLiteral("&Reports"));
     chartPortfolio = addItem(reportsMenu, "spGraph", QStringLiteral("Chart Portfolio"));
     reportsMenu->addSeparator();
-    quotePerformance =
-        later(addItem(reportsMenu, "quotesPerf", QStringLiteral("&Quote Performance")));
-    buyHistory = later(addItem(reportsMenu, "BuyHistory", QStringLiteral("&Buy History")));
+    quotePerformance = addItem(reportsMenu, "quotesPerf", QStringLiteral("&Quote Performance"));
+    buyHistory = addItem(reportsMenu, "BuyHistory", QStringLiteral("&Buy History"));
     reportsMenu->addSeparator();
     sellHistoryAverageCost =
-        later(addItem(reportsMenu, "SellHistory", QStringLiteral("&Sell History [Avg Cost]")));
+        addItem(reportsMenu, "SellHistory", QStringLiteral("&Sell History [Avg Cost]"));
     sellHistoryFifo =
-        later(addItem(reportsMenu, "SellHistoryFifo1", QStringLiteral("Sell History [FIFO]")));
+        addItem(reportsMenu, "SellHistoryFifo1", QStringLiteral("Sell History [FIFO]"));
     reportsMenu->addSeparator();
     securityInformationReport =
-        later(addItem(reportsMenu, "SecurityInformation", QStringLiteral("Security &Information")));
-    portfolioType = later(addItem(reportsMenu, "PortfolioType", QStringLiteral("&Portfolio Type")));
+        addItem(reportsMenu, "SecurityInformation", QStringLiteral("Security &Information"));
+    portfolioType = addItem(reportsMenu, "PortfolioType", QStringLiteral("&Portfolio Type"));
     cashTransactions =
-        later(addItem(reportsMenu, "CashTransactions", QStringLiteral("&Cash Transactions")));
+        addItem(reportsMenu, "CashTransactions", QStringLiteral("&Cash Transactions"));
     reportsMenu->addSeparator();
     transactionHistory =
-        later(addItem(reportsMenu, "TransactionHistory1", QStringLiteral("Transaction History")));
+        addItem(reportsMenu, "TransactionHistory1", QStringLiteral("Transaction History"));
     brokerageHistory =
-        later(addItem(reportsMenu, "BrokrageHistory1", QStringLiteral("Brokerage History")));
+        addItem(reportsMenu, "BrokrageHistory1", QStringLiteral("Brokerage History"));
     reportsMenu->addSeparator();
-    rateOfReturn = later(addItem(reportsMenu, "R1", QStringLiteral("Rate Of Return (ROR)")));
-    dataHistory = later(
-        addItem(reportsMenu, "HistoryRawData1", QStringLiteral("Data History [Txt,Html,Csv]")));
+    rateOfReturn = addItem(reportsMenu, "R1", QStringLiteral("Rate Of Return (ROR)"));
+    dataHistory =
+        addItem(reportsMenu, "HistoryRawData1", QStringLiteral("Data History [Txt,Html,Csv]"));
 
     optionsMenu = addMenu(bar, nullptr, "Options1", QStringLiteral("&Options"));
     calculator = addItem(optionsMenu, "Caclulator", QStringLiteral("&Calculator"));
@@ -121,7 +119,7 @@ MainMenu::MainMenu(QMenuBar& menuBar) {
         addItem(optionsMenu, "BrokerageInformation1", QStringLiteral("Brokerage Information")));
     optionsMenu->addSeparator();
     checkVersion =
-        later(addItem(optionsMenu, "VersionChecker", QStringLiteral("&Check for Latest Version")));
+        addItem(optionsMenu, "VersionChecker", QStringLiteral("&Check for Latest Version"));
     optionsMenu->addSeparator();
     dataConnectionTest =
         addItem(optionsMenu, "DataConnectionTest1", QStringLiteral("&Data Connection Test"));

@@ -8,6 +8,7 @@
 #include "app/ui/ActivityPage.h"
 #include "app/ui/CalculatorDialog.h"
 #include "app/ui/CalendarDialog.h"
+#include "app/ui/ExportDialog.h"
 #include "app/ui/GraphsPage.h"
 #include "app/ui/Help.h"
 #include "app/ui/HelpWindow.h"
@@ -97,6 +98,26 @@ void MainWindow::connectMenu() {
     connect(m.updatePrices, &QAction::triggered, this, &MainWindow::showUpdatePage);
     connect(m.realtimeStreamer, &QAction::triggered, this, &MainWindow::showStreamer);
     connect(m.chartPortfolio, &QAction::triggered, this, &MainWindow::showGraphsPage);
+    const std::array<QAction*, 11> reports = {m.quotePerformance,
+                                              m.buyHistory,
+                                              m.sellHistoryAverageCost,
+                                              m.sellHistoryFifo,
+                                              m.securityInformationReport,
+                                              m.portfolioType,
+                                              m.cashTransactions,
+                                              m.transactionHistory,
+                                              m.brokerageHistory,
+                                              m.rateOfReturn,
+                                              m.dataHistory};
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        connect(reports[i], &QAction::triggered, this, [this, i] { showReport(int(i)); });
+    // "Standard Options [Txt,Html,Csv]" is the Data History report, previewed at once.
+    connect(m.exportStandard, &QAction::triggered, this, [this] {
+        showReport(10);
+        reportsPage_->preview();
+    });
+    connect(m.exportExcel, &QAction::triggered, this, [this] { exportTransactions(true); });
+    connect(m.exportAccess, &QAction::triggered, this, [this] { exportTransactions(false); });
     connect(m.calculator, &QAction::triggered, this, &MainWindow::showCalculator);
     connect(m.calendar, &QAction::triggered, this, &MainWindow::showCalendar);
     connect(m.preferences, &QAction::triggered, this, &MainWindow::showOptions);
@@ -125,13 +146,13 @@ void MainWindow::buildPages() {
             [this] { notAvailable(menu_->backupAccount->text()); });
     connect(accountsPage_, &AccountsPage::restoreRequested, this,
             [this] { notAvailable(menu_->restoreAccount->text()); });
-    connect(accountsPage_, &AccountsPage::importExportRequested, this,
-            [this] { notAvailable(menu_->dataHistory->text()); });
+    connect(accountsPage_, &AccountsPage::importExportRequested, this, [this] { showReport(10); });
     updatePage_ = new UpdatePage(menu_->updatePrices);
     connect(updatePage_, &UpdatePage::settingClicked, this, &MainWindow::saveSettings);
 
+    reportsPage_ = new ReportsPage([this] { return session_->account(); });
     const std::array<Page*, 5> pages = {accountsPage_, new ActivityPage, updatePage_,
-                                        new GraphsPage, new ReportsPage};
+                                        new GraphsPage, reportsPage_};
     for (std::size_t i = 0; i < pages.size(); ++i)
         pages_->addTab(pages[i], QLatin1StringView(kPageCaptions[i]));
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::pageSwitched);
@@ -546,6 +567,20 @@ void MainWindow::showStreamer() {
 
 void MainWindow::showGraphsPage() {
     selectPageFromCode(PageGraphs);
+}
+
+void MainWindow::showReport(int index) {
+    selectPageFromCode(PageReports);
+    reportsPage_->selectReport(index);
+}
+
+void MainWindow::exportTransactions(bool spreadsheet) {
+    if (!session_->account())
+        return;
+    ExportDialog dialog([this] { return session_->account(); }, this);
+    dialog.prepare(spreadsheet ? ExportDialog::Target::Spreadsheet
+                               : ExportDialog::Target::DatabaseFile);
+    dialog.exec();
 }
 
 void MainWindow::showCalculator() {

@@ -28,6 +28,7 @@ class AccountsDialog;
 class AccountsPage;
 class HelpWindow;
 class HttpClient;
+class ReportsPage;
 class OptionsDialog;
 class Page;
 class ServiceLoginDialog;
@@ -150,6 +151,9 @@ private:
     void showUpdatePage();
     void showStreamer();
     void showGraphsPage();
+    // A Reports menu entry: the Reports page with the report at index chosen.
+    void showReport(int index);
+    void exportTransactions(bool spreadsheet);
     void showCalculator();
     void showCalendar();
     void showOptions();
@@ -180,6 +184,7 @@ private:
     QTabWidget* pages_ = nullptr;
     AccountsPage* accountsPage_ = nullptr;
     UpdatePage* updatePage_ = nullptr;
+    ReportsPage* reportsPage_ = nullptr;
     QAction* nextPage_ = nullptr;
     QAction* previousPage_ = nullptr;
     QLabel* statusPanels_[4] = {};

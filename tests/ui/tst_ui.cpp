@@ -639,11 +639,8 @@ private slots:
 
         clickTab(MainWindow::PageReports);
         QCOMPARE(saves.count(), 1);
-        QVERIFY(main_->pageControl()
-                    ->widget(MainWindow::PageReports)
-                    ->findChild<QLabel*>()
-                    ->text()
-                    .startsWith(u"Not available yet"));
+        QVERIFY(main_->pageControl()->widget(MainWindow::PageReports)->findChild<QWidget*>(
+            QStringLiteral("lvStockBonds")));
     }
 
     // The Update page's show step disables "&Update Stock Prices" when IndicesCountry is -1.
@@ -993,9 +990,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("Buy") << "BuySecurity"
                              << "\"Buy\" is not available yet in this release of Holdfolio.";
-        QTest::newRow("Check for Latest Version")
-            << "VersionChecker"
-            << "\"Check for Latest Version\" is not available yet in this release of Holdfolio.";
+        QTest::newRow("Add Password")
+            << "MAddPassword"
+            << "\"Add Password\" is not available yet in this release of Holdfolio.";
     }
     void commandsThatComeLaterSaySo() {
         QFETCH(QString, item);

@@ -75,8 +75,8 @@ private slots:
         store_->setValue(QStringLiteral("Version/SiteUrl"), server_->url(QString()));
         server_->serve(kStatusPath, kStatusText);
         messages_.clear();
-        setMessageResponder([this](const QString& text, MessageKind, MessageButtons) {
-            messages_ << text;
+        setMessageResponder([this](const MessageRequest& request) {
+            messages_ << request.text;
             return MessageResult::Ok;
         });
     }
