@@ -15,7 +15,9 @@ namespace holdfolio::valuation {
 
 using OptNumber = std::optional<double>;
 
-inline QVariant toVariant(const OptNumber& v) {
+// By value: the type is small, and through a reference GCC 12 at -O3 warns that an empty one's
+// payload may be read uninitialised (it is never read).
+inline QVariant toVariant(OptNumber v) {
     return v ? QVariant(*v) : QVariant();
 }
 

@@ -316,7 +316,11 @@ private slots:
             QCOMPARE(file.read(1).at(0), TestHttpServer::generatedByte(at));
         }
         file.close();
-        QVERIFY(progress.size() > 1);
+        // How often progress is reported depends on how the bytes arrive; that it ends at the
+        // whole size does not.
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(0).toLongLong(), size);
+        QCOMPARE(progress.last().at(1).toLongLong(), size);
         QCOMPARE(progress.last().at(2).toInt(), 100);
 
         TestHttpServer::Answer broken;
