@@ -11,8 +11,6 @@ set(CPACK_PACKAGE_DESCRIPTION "Records the transaction history of investment acc
 shows the positions that result, with their cost basis by average cost or FIFO lots and their \
 returns. Includes holdfolio-cli for scripts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Installed through DESTDIR, so the menu entry names /usr/bin and not CPack's staging folder.
-set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
