@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need.
+# Installs the Debian 12 packages that building, running and testing need, with clang-tidy and
+# the validators of the menu entry and the AppStream file that the checks use.
 # Safe to run again: only missing packages are installed.
 set -euo pipefail
 
@@ -8,6 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev
     libsqlcipher-dev libxlsxwriter-dev libzip-dev qtkeychain-qt6-dev libsodium-dev
     qt6-qpa-plugins fonts-dejavu-core xdg-utils openssl
+    clang-tidy desktop-file-utils appstream
 )
 
 missing=()

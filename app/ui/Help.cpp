@@ -7,7 +7,11 @@
 namespace holdfolio {
 
 QString helpFolder() {
-    return QDir(programFolder()).filePath(QStringLiteral("help"));
+    const QDir program(programFolder());
+    const QString installed = program.filePath(QStringLiteral("../share/holdfolio/help"));
+    if (!program.exists(QStringLiteral("help")) && QDir(installed).exists())
+        return QDir::cleanPath(installed);
+    return program.filePath(QStringLiteral("help"));
 }
 
 QUrl helpPage(const QString& page) {

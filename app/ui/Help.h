@@ -6,7 +6,8 @@
 
 namespace holdfolio {
 
-// The folder beside the executable that holds the help pages.
+// The folder that holds the help pages: "help" beside the executable, or
+// "../share/holdfolio/help" from it in an installed tree.
 QString helpFolder();
 // The address of one page ("index.html", "accounts.html", "mainwindow.html").
 QUrl helpPage(const QString& page);

@@ -21,6 +21,10 @@ int digitsAt(const QString& s, int from, int count) {
 
 } // namespace
 
+QVariant toVariant(const OptNumber& v) {
+    return v ? QVariant(*v) : QVariant();
+}
+
 std::optional<double> dayNumber(const QString& stored) {
     const QString s = stored.trimmed();
     if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')

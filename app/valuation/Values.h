@@ -15,9 +15,9 @@ namespace holdfolio::valuation {
 
 using OptNumber = std::optional<double>;
 
-inline QVariant toVariant(const OptNumber& v) {
-    return v ? QVariant(*v) : QVariant();
-}
+// Out of line: inlined, GCC 12's optimiser warns that an empty one's payload may be read
+// uninitialised (it is never read).
+QVariant toVariant(const OptNumber& v);
 
 // Empty reads as 0 wherever a figure is shown or used as a plain number.
 inline double orZero(const OptNumber& v) {

@@ -104,7 +104,7 @@ GeneratedAccount generateAccount(const QString& root, const QString& name, int t
                         "CATAGORY", "NET", "NETD", "CASHDIV", "NEWSHARES", "REC_TIME", "L_S",
                         "SELLGL", "SELLBASIS", "FIRM", "NETCASH"});
     const QDate start(2005, 1, 3);
-    const int days = start.daysTo(start.addYears(kYears));
+    const qint64 days = start.daysTo(start.addYears(kYears));
     double cash = openingCash;
     for (int i = 0; i < transactions; ++i) {
         const QDate day = start.addDays(qint64(i) * days / transactions);
@@ -114,7 +114,7 @@ GeneratedAccount generateAccount(const QString& root, const QString& name, int t
         Position& p = positions[size_t(s)];
         p.price = std::max(0.5, p.price * (1 + (r.unit() - 0.5) * 0.06));
         const double price = cents(p.price);
-        const QString firm = firms[r.below(int(firms.size()))];
+        const QString& firm = firms[r.below(int(firms.size()))];
         Kind kind = pickKind(r);
         if (kind == Kind::Sell && p.longShares < 1)
             kind = Kind::Buy;

@@ -35,6 +35,7 @@ double timeMs(const std::function<void()>& work) {
 
 double medianMs(int runs, const std::function<void()>& work) {
     std::vector<double> times;
+    times.reserve(size_t(runs));
     for (int i = 0; i < runs; ++i)
         times.push_back(timeMs(work));
     std::sort(times.begin(), times.end());

@@ -222,10 +222,13 @@ private slots:
         QCOMPARE(error->kind(), kind);
         QVERIFY(!client.isBusy());
         if (setup == u"loop") {
-            // Stopped after the allowed redirects (Qt may resend one request whose connection
-            // the server had just closed).
-            QVERIFY(server_->requests().size() > HttpClient::kMaxRedirects);
-            QVERIFY(server_->requests().size() <= HttpClient::kMaxRedirects + 2);
+            // Stopped after the allowed redirects. Qt resends a request whose connection the
+            // server had just closed, as often as the timing makes that happen; the bound allows
+            // for that and still lies below the 50 redirects Qt follows unless told otherwise.
+            const qsizetype sent = server_->requests().size();
+            const qsizetype most = qsizetype{3} * (HttpClient::kMaxRedirects + 1);
+            QVERIFY2(sent > HttpClient::kMaxRedirects, qPrintable(QString::number(sent)));
+            QVERIFY2(sent <= most, qPrintable(QString::number(sent)));
         }
     }
 
@@ -252,7 +255,7 @@ private slots:
 
     void cancelEndsTheTransferAndTheClientGoesOn() {
         TestHttpServer::Answer a;
-        a.generatedBytes = 32 * 1024 * 1024;
+        a.generatedBytes = qint64{32} * 1024 * 1024;
         server_->setAnswer(QStringLiteral("/big"), a);
         server_->serve(QStringLiteral("/small"), "ok");
         HttpClient client;
@@ -316,7 +319,11 @@ private slots:
             QCOMPARE(file.read(1).at(0), TestHttpServer::generatedByte(at));
         }
         file.close();
-        QVERIFY(progress.size() > 1);
+        // How often progress is reported depends on how the bytes arrive; that it ends at the
+        // whole size does not.
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last().at(0).toLongLong(), size);
+        QCOMPARE(progress.last().at(1).toLongLong(), size);
         QCOMPARE(progress.last().at(2).toInt(), 100);
 
         TestHttpServer::Answer broken;
@@ -331,10 +338,10 @@ private slots:
 
     void bodyInMemoryIsCapped() {
         TestHttpServer::Answer big;
-        big.generatedBytes = 4 * 1024 * 1024;
+        big.generatedBytes = qint64{4} * 1024 * 1024;
         server_->setAnswer(QStringLiteral("/big"), big);
         HttpClient client;
-        client.setMaxBodyBytes(1024 * 1024);
+        client.setMaxBodyBytes(qint64{1024} * 1024);
         const auto error = errorOf([&] { client.getBytes(server_->url(QStringLiteral("/big"))); });
         QVERIFY(error);
         QCOMPARE(error->kind(), HttpError::Kind::TooLarge);
