@@ -19,6 +19,7 @@
 #include "app/ui/ServiceLoginDialog.h"
 #include "app/ui/TrayIcon.h"
 #include "app/ui/UpdatePage.h"
+#include "app/ui/VersionDialog.h"
 #include "common/Paths.h"
 #include "common/http/HttpClient.h"
 
@@ -32,7 +33,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -71,6 +71,7 @@ MainWindow::MainWindow(const QString& dataFolder, std::unique_ptr<Settings> sett
     buildPageKeys();
     buildStatusBar();
     buildTray();
+    buildVersionCheck();
     connect(serviceLoginDialog_, &ServiceLoginDialog::saveRequested, this,
             &MainWindow::serviceLoginSaved);
     connect(optionsDialog_, &OptionsDialog::saveRequested, this, &MainWindow::optionsSaved);
@@ -499,8 +500,31 @@ void MainWindow::formActivate() {
     QTimer::singleShot(0, this, &MainWindow::checkVersionAtStart);
 }
 
+void MainWindow::buildVersionCheck() {
+    versionDialog_ = new VersionDialog(settings_->store(), dataFolder_, *versionHttp_, this);
+    connect(versionDialog_, &VersionDialog::updateAvailableChanged, this, [this](bool available) {
+        setUpdateAvailable(available);
+        setTrayAnimation(available);
+    });
+    connect(versionDialog_, &VersionDialog::applicationStatusChanged, statusPanels_[1],
+            &QLabel::setText);
+    connect(versionDialog_, &VersionDialog::handOverRequested, this,
+            [this] { handOverToUpdater([this] { close(); }, programFolder()); });
+    // After a check from the menu the Accounts dialog follows, as at start-up, unless an
+    // account is already open or the Update page is showing.
+    connect(versionDialog_, &VersionDialog::closed, this, [this] {
+        if (!closing_ && pages_->currentIndex() != PageUpdate &&
+            !session_->accountCommandsEnabled() &&
+            !(accountsDialog_ && accountsDialog_->isVisible()))
+            showAccounts();
+    });
+    connect(menu_->checkVersion, &QAction::triggered, versionDialog_, &VersionDialog::checkNow);
+}
+
 void MainWindow::checkVersionAtStart() {
-    // The version check joins here; the Accounts dialog follows it unless Update is showing.
+    // The check runs in the background; its window appears when it answers, so the Accounts
+    // dialog follows at once unless Update is showing.
+    versionDialog_->checkAtStart();
     if (pages_->currentIndex() != PageUpdate)
         showAccounts();
 }
@@ -648,9 +672,9 @@ void MainWindow::restoreFromTray() {
 }
 
 void MainWindow::trayDoubleClicked() {
-    if (updateAvailable_) {
-        const QString folder = programFolder();
-        QProcess::startDetached(QDir(folder).filePath(QStringLiteral("holdupdate")), {}, folder);
+    // The flag lasts the whole run once a check has found a newer release.
+    if (updateAvailable_ || versionDialog_->versionCheck().updateAvailable()) {
+        startUpdater(programFolder());
         return;
     }
     restoreFromTray();

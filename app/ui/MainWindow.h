@@ -29,6 +29,7 @@ class AccountsPage;
 class HelpWindow;
 class HttpClient;
 class ReportsPage;
+class VersionDialog;
 class OptionsDialog;
 class Page;
 class ServiceLoginDialog;
@@ -145,6 +146,7 @@ private:
     bool keyboardOnShell() const;
     void showAboutForm();
     void checkVersionAtStart();
+    void buildVersionCheck();
     void showClock();
 
     // Menu and tray commands.
@@ -185,6 +187,7 @@ private:
     AccountsPage* accountsPage_ = nullptr;
     UpdatePage* updatePage_ = nullptr;
     ReportsPage* reportsPage_ = nullptr;
+    VersionDialog* versionDialog_ = nullptr;
     QAction* nextPage_ = nullptr;
     QAction* previousPage_ = nullptr;
     QLabel* statusPanels_[4] = {};

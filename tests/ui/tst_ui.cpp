@@ -152,6 +152,12 @@ private slots:
         QVERIFY(home_->isValid());
         ini_ = config_.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
         QFile::remove(ini_);
+        {
+            // The start-up version check asks a port where nothing listens, and silently.
+            QSettings ini(ini_, QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Version/ShowVersion"), QStringLiteral("0"));
+            ini.setValue(QStringLiteral("Version/SiteUrl"), QStringLiteral("http://127.0.0.1:9"));
+        }
         secrets_ = std::make_shared<CountingSecretStore>();
         shown_.clear();
         answers_.clear();
@@ -639,8 +645,9 @@ private slots:
 
         clickTab(MainWindow::PageReports);
         QCOMPARE(saves.count(), 1);
-        QVERIFY(main_->pageControl()->widget(MainWindow::PageReports)->findChild<QWidget*>(
-            QStringLiteral("lvStockBonds")));
+        QVERIFY(main_->pageControl()
+                    ->widget(MainWindow::PageReports)
+                    ->findChild<QWidget*>(QStringLiteral("lvStockBonds")));
     }
 
     // The Update page's show step disables "&Update Stock Prices" when IndicesCountry is -1.
@@ -704,6 +711,7 @@ private slots:
             child<QPushButton>(dialog, "butSelect")->click();
         });
         main_->showAccounts();
+        keys.removeIf([](const QString& k) { return k.startsWith(u"Version/"); }); // the test's own
         keys.sort();
         QCOMPARE(keys, (QStringList{"Directory", "HotWatchOFF", "StartForm", "WatchOn"}));
         QCOMPARE(stored("StartForm"), QStringLiteral("True"));
