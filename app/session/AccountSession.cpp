@@ -99,8 +99,20 @@ SessionMessage AccountSession::selectFolder(const QString& folder) {
 
     auto db = connect(accountPath_);
     account_ = std::make_unique<Account>(std::move(db), accountPath_);
-    QObject::connect(account_.get(), &Account::fileGone, this,
-                     [this] { emit accountFileGone(accountFileGoneMessage(accountName_)); });
+    // Queued: the connection is closed here, which must not happen inside the account's own
+    // signal. Work on a file that is gone would be lost, so nothing more is done on it.
+    QObject::connect(
+        account_.get(), &Account::fileGone, this,
+        [this] {
+            const QString message = accountFileGoneMessage(accountName_);
+            dropConnection();
+            clearFacts();
+            selected_ = false;
+            openEnabled_ = false;
+            setState(State::NoAccount);
+            emit accountFileGone(message);
+        },
+        Qt::QueuedConnection);
     emit connectionChanged();
 
     showFacts(readAccountFacts(account_->db()));

@@ -140,7 +140,8 @@ signals:
     void startFormChanged(bool update);
     // The connection was closed or replaced; pages drop what they hold of the old account.
     void connectionChanged();
-    // The connected account's file was deleted or moved by another program; message says so.
+    // The connected account's file was deleted or moved by another program: the connection is
+    // closed and no account is selected any more; message says so.
     void accountFileGone(const QString& message);
 
 private:

@@ -82,6 +82,12 @@ MainWindow::MainWindow(const QString& dataFolder, std::unique_ptr<Settings> sett
         totals_ = {}; // the cash balance shown belonged to the account before
         updatePasswordItems();
     });
+    connect(session_.get(), &AccountSession::accountFileGone, this, [this](const QString& text) {
+        disableAccountCommands();
+        setWindowTitle(session_->mainCaption());
+        showMessage(this, text, MessageKind::Warning, MessageButtons::Ok);
+        showAccounts();
+    });
     disableAccountCommands();
 
     settings_->setPasswordOnDemand(true);

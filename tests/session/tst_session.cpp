@@ -198,6 +198,22 @@ private slots:
         QCOMPARE(session_->mainCaption(), QStringLiteral("Holdfolio College Fund"));
     }
 
+    // Another program removing the open account's file closes it here, so no work is lost on a
+    // file that no longer exists, and the window is told why.
+    void anOpenAccountWhoseFileIsRemovedIsClosed() {
+        session_->create(QStringLiteral("Gone"), QStringLiteral("Personal"), QStringLiteral("FIFO"),
+                         QStringLiteral("0"));
+        QVERIFY(session_->openSelected().opened);
+        QSignalSpy gone(session_.get(), &AccountSession::accountFileGone);
+        QVERIFY(QFile::remove(session_->root() + QStringLiteral("/Gone/holdfolio.mdb")));
+        QVERIFY(gone.wait(5000));
+        QCOMPARE(gone.count(), 1);
+        QVERIFY(gone.at(0).at(0).toString().contains(u"Gone"));
+        QVERIFY(!session_->isConnected());
+        QCOMPARE(session_->state(), AccountSession::State::NoAccount);
+        QVERIFY(!session_->deleteEnabled());
+    }
+
     void deletingAsksAndOnlyYesDeletes() {
         const QString folder = make(session_->root(), QStringLiteral("Old"), 10);
         session_->selectFolder(folder);
