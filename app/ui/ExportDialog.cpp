@@ -1,5 +1,7 @@
 #include "app/ui/ExportDialog.h"
 
+#include "app/ui/DateRangeLayout.h"
+
 #include "app/reports/DatePresets.h"
 #include "app/store/Account.h"
 #include "app/ui/MessageBox.h"
@@ -88,12 +90,7 @@ ExportDialog::ExportDialog(std::function<Account*()> account, QWidget* parent,
     cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel_->setObjectName(QStringLiteral("butCancel"));
 
-    auto* dates = new QGridLayout;
-    dates->addWidget(new QLabel(QStringLiteral("Start Date"), this), 0, 0);
-    dates->addWidget(startDate_, 0, 1);
-    dates->addWidget(new QLabel(QStringLiteral("Stop Date"), this), 1, 0);
-    dates->addWidget(stopDate_, 1, 1);
-    dates->addWidget(cboYear_, 2, 1);
+    QGridLayout* dates = dateRangeLayout(this, startDate_, stopDate_, cboYear_);
     auto* side = new QVBoxLayout;
     side->addLayout(dates);
     side->addWidget(options);

@@ -1,5 +1,7 @@
 #include "app/ui/ReportsPage.h"
 
+#include "app/ui/DateRangeLayout.h"
+
 #include "app/reports/ReportBuilder.h"
 #include "app/reports/print/ReportPreview.h"
 #include "app/store/Account.h"
@@ -80,12 +82,7 @@ ReportsPage::ReportsPage(std::function<Account*()> account, QWidget* parent,
     progress_->setObjectName(QStringLiteral("prgReport"));
     progress_->setVisible(false);
 
-    auto* dates = new QGridLayout;
-    dates->addWidget(new QLabel(QStringLiteral("Start Date"), this), 0, 0);
-    dates->addWidget(startDate_, 0, 1);
-    dates->addWidget(new QLabel(QStringLiteral("Stop Date"), this), 1, 0);
-    dates->addWidget(stopDate_, 1, 1);
-    dates->addWidget(cboYear_, 2, 1);
+    QGridLayout* dates = dateRangeLayout(this, startDate_, stopDate_, cboYear_);
     auto* right = new QVBoxLayout;
     right->addWidget(grpSelectReportType_);
     right->addLayout(dates);
