@@ -8,7 +8,7 @@ namespace holdfolio {
 namespace {
 
 QVariant cut(const char* column, const QString& text) {
-    return schema::fitToColumn(schema::BFirm, QLatin1StringView(column), text);
+    return schema::fitToColumn(schema::BFirm, QString::fromLatin1(column), text);
 }
 
 bool hasRecord(Database& db, const QString& name) {

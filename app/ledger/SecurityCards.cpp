@@ -7,7 +7,7 @@ namespace holdfolio {
 namespace {
 
 QVariant cut(const Table& table, const char* column, const QString& text) {
-    return schema::fitToColumn(table, QLatin1StringView(column), text);
+    return schema::fitToColumn(table, QString::fromLatin1(column), text);
 }
 
 // The name as stored: no surrounding blanks, no apostrophe, cut to the column.
