@@ -3,6 +3,8 @@
 #include "app/store/Database.h"
 #include "app/store/Schema.h"
 
+#include <algorithm>
+
 namespace holdfolio {
 namespace {
 
@@ -151,7 +153,10 @@ QString symbolText(const QString& typed) {
 }
 
 QString phoneText(const QString& typed) {
-    return typed.trimmed().isEmpty() ? QString::fromLatin1(kEmptyPhone) : typed;
+    // A box shown trimmed ("(   )   -") and saved again is still an empty phone.
+    const bool hasDigit =
+        std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isDigit(); });
+    return hasDigit ? typed : QString::fromLatin1(kEmptyPhone);
 }
 
 std::optional<SecurityCard> loadCard(Database& db, const QString& name) {

@@ -47,7 +47,7 @@ const QStringList& exchangeNames();
 // A name is cut before its first apostrophe; names never carry one.
 QString cutAtApostrophe(const QString& name);
 QString symbolText(const QString& typed); // in capitals
-// The stored phone: kEmptyPhone for an empty box.
+// The stored phone: kEmptyPhone for a box without digits.
 QString phoneText(const QString& typed);
 
 // The card of that name (matched trimmed), each field trimmed; nothing when there is none.

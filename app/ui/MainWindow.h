@@ -14,6 +14,7 @@
 #include "app/valuation/Holdings.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QLabel;
@@ -31,6 +32,7 @@ class HttpClient;
 class ReportsPage;
 class OptionsDialog;
 class Page;
+class SecurityCardListWindow;
 class ServiceLoginDialog;
 class TrayIcon;
 class UpdatePage;
@@ -65,6 +67,8 @@ public:
     AccountsDialog* accountsDialog() const { return accountsDialog_; }
     // The help window once opened, else null.
     HelpWindow* helpWindow() const { return helpWindow_; }
+    // The security card list while it is open, else null.
+    SecurityCardListWindow* securityCardList() const { return cardList_; }
     QLabel* statusPanel(int index) const; // 1..4
 
     // The start-up form, modally, unless the user chose not to see it at start-up.
@@ -160,6 +164,8 @@ private:
     void convertAccounts();
     void testDataConnection();
     void showAbout();
+    void showSecurityCards();
+    void showBrokerageInformation();
     void aboutFromTray();
     void restoreFromTray();
     void trayDoubleClicked();
@@ -193,6 +199,7 @@ private:
     AccountsDialog* accountsDialog_ = nullptr;
     AboutDialog* aboutDialog_ = nullptr;
     HelpWindow* helpWindow_ = nullptr;
+    QPointer<SecurityCardListWindow> cardList_;
 
     int activationCount_ = 0;
     int shownPage_ = 0;
