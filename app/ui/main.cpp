@@ -3,8 +3,8 @@
 // chose not to see it, then the main window shows and its first activation opens the Accounts
 // dialog.
 #include "app/settings/Settings.h"
-#include "app/store/Passwords.h"
 #include "app/ui/AboutDialog.h"
+#include "app/store/Passwords.h"
 #include "app/ui/Application.h"
 #include "app/ui/Icons.h"
 #include "app/ui/MainWindow.h"
