@@ -49,8 +49,11 @@ BrokerageDialog::BrokerageDialog(Database& db, QWidget* parent)
     grid_->verticalHeader()->hide();
     grid_->horizontalHeader()->setStretchLastSection(true);
     const int ch = grid_->fontMetrics().horizontalAdvance(u'x');
+    const QFontMetrics header = grid_->horizontalHeader()->fontMetrics();
     for (int c = 0; c < 4; ++c)
-        grid_->setColumnWidth(c, 20 * ch);
+        grid_->setColumnWidth(
+            c, std::max(14 * ch,
+                        header.horizontalAdvance(grid_->horizontalHeaderItem(c)->text()) + 4 * ch));
     connect(grid_, &QTableWidget::currentCellChanged, this, &BrokerageDialog::rowChosen);
 
     setPhoneMask(edit3_);

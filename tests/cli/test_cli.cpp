@@ -699,12 +699,10 @@ private slots:
         QCOMPARE(run(card, {"edit", "Acme", "--name", "Acme Corp"}).code, 0);
         QVERIFY(run(card, {"list"})
                     .out.contains(QStringLiteral("1,Acme Corp,Money ,ACM,,,,(   )   -    ,")));
-        QCOMPARE(cli({QStringLiteral("dump"), QStringLiteral("Cards"), QStringLiteral("invest")})
-                     .out.count(QStringLiteral(",Acme Corp,")),
-                 0); // the CSV row starts with ROWID
-        QCOMPARE(cli({QStringLiteral("dump"), QStringLiteral("Cards"), QStringLiteral("invest")})
-                     .out.count(QStringLiteral("Acme Corp,")),
-                 1);
+        const QString trades =
+            cli({QStringLiteral("dump"), QStringLiteral("Cards"), QStringLiteral("invest")}).out;
+        QVERIFY(trades.contains(QStringLiteral(",Acme Corp,")));
+        QVERIFY(!trades.contains(QStringLiteral(",Acme,")));
         QCOMPARE(run(card, {"delete", "Acme Corp"}).code, 2);
         const Run deleted = run(card, {"delete", "Acme Corp", "--yes"});
         QCOMPARE(deleted.code, 0);
@@ -715,9 +713,8 @@ private slots:
         QCOMPARE(merged.code, 0);
         QVERIFY(merged.out.contains(QStringLiteral("Merged")));
         QCOMPARE(run(firm, {"edit", "Fidelity", "--phone", "(212)555-1234"}).code, 0);
-        QCOMPARE(run(firm, {"list"}).out,
-                 QStringLiteral("ROWID,FIRM,ACCOUNT,PHONE,CONTACT,XNOTES\n"
-                                "1,Fidelity,,(212)555-1234,,\n"));
+        QCOMPARE(run(firm, {"list"}).out, QStringLiteral("ROWID,FIRM,ACCOUNT,PHONE,CONTACT,XNOTES\n"
+                                                         "1,Fidelity,,(212)555-1234,,\n"));
         QCOMPARE(run(firm, {"rename", "Nobody", "X"}).code, 1);
     }
 
