@@ -75,6 +75,8 @@ int runDelete(const Context& ctx, QStringList args);
 int runDump(const Context& ctx, QStringList args);
 int runRebuild(const Context& ctx, QStringList args);
 int runCheck(const Context& ctx, QStringList args);
+int runCard(const Context& ctx, QStringList args);
+int runFirm(const Context& ctx, QStringList args);
 int runHelp(const Context& ctx, QStringList args);
 QString createDetails();
 

@@ -15,6 +15,14 @@ const Command kCommands[] = {
     {"dump", "NAME TABLE", "a table as CSV: ROWID, then its columns", runDump},
     {"rebuild", "NAME holdings|fifo|ror", "runs that build, then prints the table as dump does",
      runRebuild},
+    {"card",
+     "NAME list | add SECURITY [--symbol S] [--type T] [--industry I] [--exchange E] "
+     "[--phone P] | edit SECURITY [--name NEW] [the add options] | delete SECURITY --yes",
+     "security cards: list as CSV, add, edit (a new name renames the security), delete", runCard},
+    {"firm",
+     "NAME list | rename OLD NEW | edit FIRM [--account A] [--phone P] [--contact C] "
+     "[--notes N]",
+     "brokerage firms: list as CSV, rename (onto an existing firm: merges), edit", runFirm},
     {"check", "NAME", "full integrity check of the account file", runCheck},
     {"report", "NAME KEY [--from D] [--to D] [--security S]... --format txt|html|csv|pdf [-o FILE]",
      "a report of the catalogue, to standard output or a file", runReportCommand},

@@ -113,10 +113,10 @@ MainMenu::MainMenu(QMenuBar& menuBar) {
     convertAccounts =
         addItem(optionsMenu, "menuconveracct", QStringLiteral("Convert  &Accounts"), false);
     optionsMenu->addSeparator();
-    securityCards = later(addItem(optionsMenu, "SecInfo", QStringLiteral("&Security Information")));
+    securityCards = addItem(optionsMenu, "SecInfo", QStringLiteral("&Security Information"));
     optionsMenu->addSeparator();
-    brokerageInformation = later(
-        addItem(optionsMenu, "BrokerageInformation1", QStringLiteral("Brokerage Information")));
+    brokerageInformation =
+        addItem(optionsMenu, "BrokerageInformation1", QStringLiteral("Brokerage Information"));
     optionsMenu->addSeparator();
     checkVersion =
         addItem(optionsMenu, "VersionChecker", QStringLiteral("&Check for Latest Version"));

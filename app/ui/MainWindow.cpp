@@ -6,6 +6,7 @@
 #include "app/ui/AccountsDialog.h"
 #include "app/ui/AccountsPage.h"
 #include "app/ui/ActivityPage.h"
+#include "app/ui/BrokerageDialogs.h"
 #include "app/ui/CalculatorDialog.h"
 #include "app/ui/CalendarDialog.h"
 #include "app/ui/ExportDialog.h"
@@ -16,6 +17,7 @@
 #include "app/ui/MessageBox.h"
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/ReportsPage.h"
+#include "app/ui/SecurityCardDialog.h"
 #include "app/ui/ServiceLoginDialog.h"
 #include "app/ui/TrayIcon.h"
 #include "app/ui/UpdatePage.h"
@@ -136,6 +138,9 @@ void MainWindow::connectMenu() {
     connect(m.basics, &QAction::triggered, this,
             [this] { showHelp(QStringLiteral("mainwindow.html")); });
     connect(m.about, &QAction::triggered, this, &MainWindow::showAbout);
+    connect(m.securityCards, &QAction::triggered, this, &MainWindow::showSecurityCards);
+    connect(m.brokerageInformation, &QAction::triggered, this,
+            &MainWindow::showBrokerageInformation);
     for (QAction* later : m.comingLater)
         connect(later, &QAction::triggered, this, [this, later] { notAvailable(later->text()); });
 }
@@ -662,6 +667,29 @@ void MainWindow::showStartupForm() {
 void MainWindow::showAbout() {
     aboutMode_ = true;
     showAboutForm();
+}
+
+void MainWindow::showSecurityCards() {
+    if (cardList_) {
+        cardList_->raise();
+        cardList_->activateWindow();
+        return;
+    }
+    Account* account = session_->account();
+    if (!account)
+        return;
+    cardList_ = new SecurityCardListWindow(*account, this);
+    // Near the lower left corner of the main window.
+    cardList_->resize(270, 255);
+    cardList_->move(mapToGlobal(QPoint(1, std::max(0, height() - 380 - 4))));
+    cardList_->show();
+}
+
+void MainWindow::showBrokerageInformation() {
+    if (Account* account = session_->account()) {
+        BrokerageDialog dialog(account->db(), this);
+        dialog.exec();
+    }
 }
 
 void MainWindow::aboutFromTray() {

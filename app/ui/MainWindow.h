@@ -14,6 +14,7 @@
 #include "app/valuation/Holdings.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QLabel;
@@ -32,6 +33,7 @@ class ReportsPage;
 class VersionDialog;
 class OptionsDialog;
 class Page;
+class SecurityCardListWindow;
 class ServiceLoginDialog;
 class TrayIcon;
 class UpdatePage;
@@ -66,6 +68,8 @@ public:
     AccountsDialog* accountsDialog() const { return accountsDialog_; }
     // The help window once opened, else null.
     HelpWindow* helpWindow() const { return helpWindow_; }
+    // The security card list while it is open, else null.
+    SecurityCardListWindow* securityCardList() const { return cardList_; }
     QLabel* statusPanel(int index) const; // 1..4
 
     // The start-up form, modally, unless the user chose not to see it at start-up.
@@ -162,6 +166,8 @@ private:
     void convertAccounts();
     void testDataConnection();
     void showAbout();
+    void showSecurityCards();
+    void showBrokerageInformation();
     void aboutFromTray();
     void restoreFromTray();
     void trayDoubleClicked();
@@ -196,6 +202,7 @@ private:
     AccountsDialog* accountsDialog_ = nullptr;
     AboutDialog* aboutDialog_ = nullptr;
     HelpWindow* helpWindow_ = nullptr;
+    QPointer<SecurityCardListWindow> cardList_;
 
     int activationCount_ = 0;
     int shownPage_ = 0;

@@ -676,6 +676,48 @@ private slots:
         QVERIFY(run.echoOn());
     }
 
+    // card and firm: a rename reaches the transactions; refusals exit 1 with their message.
+    void cardsAndFirms() {
+        create(QStringLiteral("Cards"));
+        {
+            auto db = connectAccount(folderOf(QStringLiteral("Cards")));
+            db->exec(QStringLiteral("INSERT INTO invest (SECURITY, CATAGORY, FIRM) VALUES "
+                                    "('Acme', 'Buy', 'Schwab'), ('Beta', 'Buy', 'Fidelity');"
+                                    "INSERT INTO BFirm (FIRM) VALUES ('Schwab'), ('Fidelity')"));
+        }
+        const auto run = [this](const QString& command, const QStringList& args) {
+            return cli(QStringList{command, QStringLiteral("Cards")} + args);
+        };
+        const QString card = QStringLiteral("card");
+        const QString firm = QStringLiteral("firm");
+        QCOMPARE(run(card, {"add", "Acme", "--symbol", "acm", "--type", "money market"}).code, 0);
+        const Run twice = run(card, {"add", " Acme", "--symbol", "X"});
+        QCOMPARE(twice.code, 1);
+        QVERIFY2(twice.err.contains(QStringLiteral("\"Acme\"")), qPrintable(twice.err));
+        QCOMPARE(run(card, {"add", "Nameless"}).err, QStringLiteral("Incomplete Information!\n"));
+        QCOMPARE(run(card, {"add", "Odd", "--symbol", "O", "--type", "Fund"}).code, 2);
+        QCOMPARE(run(card, {"edit", "Acme", "--name", "Acme Corp"}).code, 0);
+        QVERIFY(run(card, {"list"})
+                    .out.contains(QStringLiteral("1,Acme Corp,Money ,ACM,,,,(   )   -    ,")));
+        const QString trades =
+            cli({QStringLiteral("dump"), QStringLiteral("Cards"), QStringLiteral("invest")}).out;
+        QVERIFY(trades.contains(QStringLiteral(",Acme Corp,")));
+        QVERIFY(!trades.contains(QStringLiteral(",Acme,")));
+        QCOMPARE(run(card, {"delete", "Acme Corp"}).code, 2);
+        const Run deleted = run(card, {"delete", "Acme Corp", "--yes"});
+        QCOMPARE(deleted.code, 0);
+        QVERIFY(deleted.out.contains(QStringLiteral("stay")));
+        QCOMPARE(run(card, {"delete", "Acme Corp", "--yes"}).code, 1);
+
+        const Run merged = run(firm, {"rename", "Schwab", "Fidelity"});
+        QCOMPARE(merged.code, 0);
+        QVERIFY(merged.out.contains(QStringLiteral("Merged")));
+        QCOMPARE(run(firm, {"edit", "Fidelity", "--phone", "(212)555-1234"}).code, 0);
+        QCOMPARE(run(firm, {"list"}).out, QStringLiteral("ROWID,FIRM,ACCOUNT,PHONE,CONTACT,XNOTES\n"
+                                                         "1,Fidelity,,(212)555-1234,,\n"));
+        QCOMPARE(run(firm, {"rename", "Nobody", "X"}).code, 1);
+    }
+
     void deleteRemovesTheAccount() {
         create(QStringLiteral("Temp"));
         QCOMPARE(
