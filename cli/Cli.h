@@ -76,6 +76,10 @@ int runDump(const Context& ctx, QStringList args);
 int runRebuild(const Context& ctx, QStringList args);
 int runCheck(const Context& ctx, QStringList args);
 int runHelp(const Context& ctx, QStringList args);
+int runPassword(const Context& ctx, QStringList args);
+int runBackup(const Context& ctx, QStringList args);
+int runRestore(const Context& ctx, QStringList args);
+int runBackups(const Context& ctx, QStringList args);
 QString createDetails();
 
 } // namespace holdfolio::cli
