@@ -6,6 +6,7 @@
 #include "app/store/Schema.h"
 #include "common/Paths.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -275,6 +276,17 @@ private slots:
             Connection c = connectAccount(path, PasswordSource());
             backupAccount(*c.db, bigger);
         }
+        // The kills fall over the later part of a whole run, where the file work is: how long
+        // one takes is measured here, on this machine, in this build.
+        QElapsedTimer clock;
+        clock.start();
+        QProcess whole;
+        whole.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        whole.start(QStringLiteral(HOLDFOLIO_CLI_PATH),
+                    {QStringLiteral("--home"), home_.path(), QStringLiteral("backup"), name,
+                     home_.filePath(QStringLiteral("timing.mdb"))});
+        QVERIFY(whole.waitForFinished(120000));
+        const int runMs = int(std::max<qint64>(clock.elapsed(), 20));
         auto* random = QRandomGenerator::global();
         for (int round = 0; round < 20; ++round) {
             const auto [rows, hasPassword] = openWith(path, QStringLiteral("pw"));
@@ -294,7 +306,7 @@ private slots:
             cli.setStandardInputFile(QProcess::nullDevice());
             cli.start(QStringLiteral(HOLDFOLIO_CLI_PATH), args);
             QVERIFY(cli.waitForStarted());
-            QThread::msleep(random->bounded(400));
+            QThread::msleep(runMs / 2 + random->bounded(runMs * 2 / 3));
             cli.kill();
             cli.waitForFinished();
         }
