@@ -78,6 +78,10 @@ int runCheck(const Context& ctx, QStringList args);
 int runCard(const Context& ctx, QStringList args);
 int runFirm(const Context& ctx, QStringList args);
 int runHelp(const Context& ctx, QStringList args);
+int runPassword(const Context& ctx, QStringList args);
+int runBackup(const Context& ctx, QStringList args);
+int runRestore(const Context& ctx, QStringList args);
+int runBackups(const Context& ctx, QStringList args);
 QString createDetails();
 
 } // namespace holdfolio::cli

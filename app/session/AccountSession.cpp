@@ -136,6 +136,12 @@ AccountSession::OpenResult AccountSession::openSelected() {
     if (selected_ && account_ && isAccountFolder(accountPath_) &&
         QDir::cleanPath(account_->path()) == accountPath_) {
         caption_ = QStringLiteral("Holdfolio ") + accountName_;
+        try {
+            makeAutomaticBackup(account_->db(), accountPath_, automaticBackupsKept_);
+        } catch (const StoreError& e) {
+            // The account opens all the same; the user learns why there is no new copy.
+            result.message = SessionMessage::warning(e.text());
+        }
         setState(State::Open);
         result.opened = true;
         result.showUpdate = startOnUpdate_;
@@ -190,6 +196,13 @@ SessionMessage AccountSession::deleteSelected(bool confirmed) {
     clearSelection();
     setState(State::NoAccount);
     return {};
+}
+
+void AccountSession::closeAccount() {
+    dropConnection();
+    clearFacts();
+    clearSelection();
+    setState(State::NoAccount);
 }
 
 SessionMessage AccountSession::convertAccountsCommand() {

@@ -7,6 +7,7 @@
 #include "app/session/Figures.h"
 #include "app/store/Account.h"
 #include "app/store/Accounts.h"
+#include "app/store/Backup.h"
 
 #include <QObject>
 #include <QString>
@@ -78,6 +79,8 @@ public:
     bool accountCommandsEnabled() const { return state_ == State::Open; }
     // Whether the connection needed a password: it decides "&Add Password"/"&Change Password".
     bool passwordUsed() const { return passwordUsed_; }
+    // How many automatic backups opening an account keeps (0: none taken).
+    void setAutomaticBackupsKept(int keep) { automaticBackupsKept_ = keep; }
     // The main window's caption.
     const QString& mainCaption() const { return caption_; }
 
@@ -126,6 +129,10 @@ public:
     // nothing changes and the account stays selected. With no account selected it warns.
     SessionMessage deleteSelected(bool confirmed);
 
+    // Closes the connection before the account's file is rewritten (a password, a restore):
+    // the account stays selected by path, to be opened again through the dialog.
+    void closeAccount();
+
     // "Convert  &Accounts": the conversion guarded by the version record.
     SessionMessage convertAccountsCommand();
     // "&Data Connection Test".
@@ -163,6 +170,7 @@ private:
     bool openEnabled_ = false;
     bool selected_ = false; // an account folder is selected in the dialog and connected
     bool passwordUsed_ = false;
+    int automaticBackupsKept_ = kDefaultAutomaticBackups;
     bool startOnUpdate_ = false;
     PasswordPrompt passwordPrompt_;
 };

@@ -104,6 +104,17 @@ void Settings::setStartFormUpdate(bool update) {
     sync();
 }
 
+int Settings::automaticBackups() const {
+    bool ok = false;
+    const int keep = text(QStringLiteral("AutoBackups")).toInt(&ok);
+    return ok && keep >= 0 ? keep : 10;
+}
+
+void Settings::setAutomaticBackups(int keep) {
+    setText(QStringLiteral("AutoBackups"), QString::number(std::max(keep, 0)));
+    sync();
+}
+
 bool Settings::showStartForm() const {
     return text(QStringLiteral("ShowStartForm")) != kFalse;
 }

@@ -100,6 +100,10 @@ public:
     bool startFormUpdate() const;
     void setStartFormUpdate(bool update);
 
+    // "AutoBackups": how many automatic backups of an account are kept (0: none taken).
+    int automaticBackups() const;
+    void setAutomaticBackups(int keep);
+
     // "ShowStartForm": whether the start-up form shows at start-up ("False" after the user
     // chose not to see it again; shown when missing).
     bool showStartForm() const;

@@ -391,6 +391,49 @@ AccountFacts readAccountFacts(Database& db) {
     return f;
 }
 
+bool syncToDisk(const QString& path) {
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void replaceAccountDatabase(const QString& accountPath, const QString& replacement,
+                            const QString& keepAs) {
+    const QString file = accountDatabasePath(accountPath);
+    const QString journal = file + kJournalSuffixes.first();
+    const AccountFileLock held(file);
+    const auto fail = [&](const QString& what) {
+        throw StoreError(QStringLiteral("Could not %1: %2")
+                             .arg(what, QString::fromLocal8Bit(std::strerror(errno))));
+    };
+    if (!syncToDisk(replacement))
+        fail(QStringLiteral("write %1").arg(QDir::toNativeSeparators(replacement)));
+    if (!keepAs.isEmpty() && QFileInfo::exists(file)) {
+        QString reason;
+        if (!removeFile(keepAs, &reason) || !removeFile(keepAs + kJournalSuffixes.first(), &reason))
+            throw StoreError(QStringLiteral("Could not remove %1").arg(reason));
+        // A second name for the current file: it stays whole under one name or the other.
+        if (::link(nativePath(file).constData(), nativePath(keepAs).constData()) != 0)
+            fail(QStringLiteral("keep %1").arg(QDir::toNativeSeparators(keepAs)));
+    }
+    // A journal left beside the file would be played back into the new one at its next open.
+    if (QFileInfo::exists(journal)) {
+        const bool moved =
+            keepAs.isEmpty()
+                ? ::unlink(nativePath(journal).constData()) == 0
+                : ::rename(nativePath(journal).constData(),
+                           nativePath(keepAs + kJournalSuffixes.first()).constData()) == 0;
+        if (!moved)
+            fail(QStringLiteral("move %1").arg(QDir::toNativeSeparators(journal)));
+    }
+    if (::rename(nativePath(replacement).constData(), nativePath(file).constData()) != 0)
+        fail(QStringLiteral("replace %1").arg(QDir::toNativeSeparators(file)));
+    syncToDisk(QFileInfo(file).absolutePath());
+}
+
 void copySymbolsToTransactions(Database& db) {
     DbTransaction tx(db);
     Statement rows = db.prepare(QStringLiteral("SELECT SECURITY, SYMBOL FROM UpdateV"));
@@ -497,6 +540,15 @@ void deleteAccount(const QString& accountPath, const QString& sideFolder) {
     for (const QString& base : {QFileInfo(database).fileName(), kDbFile, kBuildingFile})
         for (const QString& suffix : kJournalSuffixes)
             files << base + suffix;
+    // The copies kept by a restore and by the automatic backups, and the scratch files of a
+    // password change or a restore that was interrupted, go with the account.
+    for (const QString& base :
+         {QStringLiteral("holdfolio.mdb.before-restore"), QStringLiteral("holdfolio.mdb.rekey"),
+          QStringLiteral("holdfolio.mdb.restoring")})
+        files << base << base + kJournalSuffixes.first();
+    const QDir backups(dir.filePath(QStringLiteral("backups")));
+    for (const QString& f : backups.entryList({QStringLiteral("holdfolio-*.mdb*")}, QDir::Files))
+        files << QStringLiteral("backups/") + f;
     files << kBuildingFile << kTempFile << QStringLiteral("quotes.txt")
           << QStringLiteral("indices.txt") << QStringLiteral("profile.txt");
     files.removeDuplicates();
@@ -507,6 +559,7 @@ void deleteAccount(const QString& accountPath, const QString& sideFolder) {
     if (!name.isEmpty() && !sideFolder.isEmpty() &&
         !removeFile(QDir(sideFolder).filePath(name + QStringLiteral("_holdfol.mdb")), &reason))
         left << reason;
+    QDir().rmdir(backups.path());
     QDir().rmdir(accountPath); // only when nothing else is left in it
     if (!left.isEmpty())
         throw StoreError(QStringLiteral("The account was deleted, but these files could not be "

@@ -124,6 +124,17 @@ void deleteAccount(const QString& accountPath, const QString& sideFolder);
 // failing compaction leaves the account file as it was. Returns false when it failed.
 bool closeAccountDatabase(std::unique_ptr<Database> db);
 
+// Puts `replacement`, a whole database file in the account folder, in place of the account's
+// database by a rename, holding the account's lock so that no program has it open meanwhile.
+// The current file is kept as `keepAs` (with the journal of an unfinished change, which belongs
+// to it) when that is given; a crash at any moment leaves the old file or the new one in place.
+// Refused (StoreError::Kind::InUse) while the account is open, here or elsewhere.
+void replaceAccountDatabase(const QString& accountPath, const QString& replacement,
+                            const QString& keepAs = {});
+
+// Flushes a file, or a folder's entries, to the disk; false when that failed.
+bool syncToDisk(const QString& path);
+
 // Copies each holdings row's symbol into the transactions of its security, in one transaction;
 // a change of the transactions when any row's symbol differed.
 void copySymbolsToTransactions(Database& db);

@@ -34,14 +34,12 @@ MainMenu::MainMenu(QMenuBar& menuBar) {
     accounts = addItem(fileMenu, "OpenCabinet", QStringLiteral("&Accounts..."));
     passwordsMenu = addMenu(bar, fileMenu, "Passwords", QStringLiteral("&Passwords..."));
     passwordsMenu->menuAction()->setEnabled(false);
-    addPassword = later(addItem(passwordsMenu, "MAddPassword", QStringLiteral("&Add Password")));
-    changePassword =
-        later(addItem(passwordsMenu, "MChangePassword", QStringLiteral("&Change Password")));
+    addPassword = addItem(passwordsMenu, "MAddPassword", QStringLiteral("&Add Password"));
+    changePassword = addItem(passwordsMenu, "MChangePassword", QStringLiteral("&Change Password"));
     fileMenu->addSeparator();
-    backupAccount =
-        later(addItem(fileMenu, "BackupCabinet", QStringLiteral("&Backup Account..."), false));
+    backupAccount = addItem(fileMenu, "BackupCabinet", QStringLiteral("&Backup Account..."), false);
     restoreAccount =
-        later(addItem(fileMenu, "RestoreCabinet", QStringLiteral("&Restore Account..."), false));
+        addItem(fileMenu, "RestoreCabinet", QStringLiteral("&Restore Account..."), false);
     fileMenu->addSeparator();
     exportMenu =
         addMenu(bar, fileMenu, "ExportAccountToQuicken1", QStringLiteral("Export Account To..."));

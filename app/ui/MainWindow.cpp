@@ -16,6 +16,7 @@
 #include "app/ui/Icons.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/OptionsDialog.h"
+#include "app/ui/PasswordDialogs.h"
 #include "app/ui/ReportsPage.h"
 #include "app/ui/SecurityCardDialog.h"
 #include "app/ui/ServiceLoginDialog.h"
@@ -91,6 +92,10 @@ MainWindow::MainWindow(const QString& dataFolder, std::unique_ptr<Settings> sett
         showAccounts();
     });
     disableAccountCommands();
+    session_->setPasswordPrompt([this](const QString&) {
+        return LoginDialog::ask(accountsDialog_ ? static_cast<QWidget*>(accountsDialog_) : this);
+    });
+    session_->setAutomaticBackupsKept(settings_->automaticBackups());
 
     settings_->setPasswordOnDemand(true);
     loadSettings();
@@ -141,6 +146,12 @@ void MainWindow::connectMenu() {
     connect(m.securityCards, &QAction::triggered, this, &MainWindow::showSecurityCards);
     connect(m.brokerageInformation, &QAction::triggered, this,
             &MainWindow::showBrokerageInformation);
+    connect(m.addPassword, &QAction::triggered, this, [this] { changePassword(true); });
+    connect(m.changePassword, &QAction::triggered, this, [this] { changePassword(false); });
+    connect(m.backupAccount, &QAction::triggered, this,
+            [this] { showBackup(BackupDialog::Mode::Backup); });
+    connect(m.restoreAccount, &QAction::triggered, this,
+            [this] { showBackup(BackupDialog::Mode::Restore); });
     for (QAction* later : m.comingLater)
         connect(later, &QAction::triggered, this, [this, later] { notAvailable(later->text()); });
 }
@@ -155,9 +166,9 @@ void MainWindow::buildPages() {
     accountsPage_ = new AccountsPage;
     connect(accountsPage_, &AccountsPage::accountsRequested, this, &MainWindow::showAccounts);
     connect(accountsPage_, &AccountsPage::backupRequested, this,
-            [this] { notAvailable(menu_->backupAccount->text()); });
+            [this] { showBackup(BackupDialog::Mode::Backup); });
     connect(accountsPage_, &AccountsPage::restoreRequested, this,
-            [this] { notAvailable(menu_->restoreAccount->text()); });
+            [this] { showBackup(BackupDialog::Mode::Restore); });
     connect(accountsPage_, &AccountsPage::importExportRequested, this, [this] { showReport(10); });
     updatePage_ = new UpdatePage(menu_->updatePrices);
     connect(updatePage_, &UpdatePage::settingClicked, this, &MainWindow::saveSettings);
@@ -322,6 +333,32 @@ void MainWindow::showAccounts() {
         return;
     }
     disableAccountCommands();
+}
+
+// The account's file is rewritten with the account closed; the user then opens it again, with
+// its password as it now is, through the Accounts dialog.
+void MainWindow::changePassword(bool add) {
+    if (!session_->isConnected())
+        return;
+    const QString path = session_->accountPath();
+    session_->closeAccount();
+    disableAccountCommands();
+    if (add)
+        SetPasswordDialog(path, this).exec();
+    else
+        ChangePasswordDialog(path, this).exec();
+    selectPageFromCode(PageOpenPortfolio);
+    showAccounts();
+}
+
+void MainWindow::showBackup(BackupDialog::Mode mode) {
+    if (!session_->isConnected())
+        return;
+    BackupDialog(*session_, mode, this).exec();
+    session_->closeAccount();
+    disableAccountCommands();
+    selectPageFromCode(PageOpenPortfolio);
+    showAccounts();
 }
 
 void MainWindow::accountOpened(bool showUpdate) {

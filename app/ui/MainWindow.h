@@ -10,6 +10,7 @@
 #pragma once
 
 #include "app/settings/Settings.h"
+#include "app/ui/BackupDialog.h"
 #include "app/ui/MainMenu.h"
 #include "app/valuation/Holdings.h"
 
@@ -140,6 +141,8 @@ private:
     void optionsSaved(const OptionsValues& values);
     void serviceLoginSaved();
     void notAvailable(const QString& caption);
+    void changePassword(bool add);
+    void showBackup(BackupDialog::Mode mode);
     void setTabPictures(bool enabled);
     void updatePasswordItems();
     void accountOpened(bool showUpdate);
