@@ -20,6 +20,8 @@ const Command kCommands[] = {
      "a report of the catalogue, to standard output or a file", runReportCommand},
     {"export", "NAME (--xlsx FILE | --database FILE) [--from D] [--to D]",
      "transactions to a spreadsheet or a new database file", runExportCommand},
+    {"chart", "NAME KIND -o FILE.png", "an allocation chart drawn to a picture", runChartCommand,
+     chartDetails},
     {"version", "[--check]", "the program's version and, with --check, the newest release",
      runVersionCommand},
     {"help", "[COMMAND]", "this text, or one command's", runHelp},
