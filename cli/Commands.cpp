@@ -36,6 +36,8 @@ const Command kCommands[] = {
      "puts an account file in place; the current one kept as holdfolio.mdb.before-restore",
      runRestore},
     {"backups", "NAME", "the automatic backups, newest first", runBackups},
+    {"chart", "NAME KIND -o FILE.png", "an allocation chart drawn to a picture", runChartCommand,
+     chartDetails},
     {"version", "[--check]", "the program's version and, with --check, the newest release",
      runVersionCommand},
     {"help", "[COMMAND]", "this text, or one command's", runHelp},

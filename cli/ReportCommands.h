@@ -1,4 +1,4 @@
-// holdfolio-cli's report and export commands.
+// holdfolio-cli's report, export and chart commands.
 #pragma once
 
 #include "cli/Cli.h"
@@ -20,5 +20,12 @@ bool reportNeedsGui(const QStringList& args);
 // `export NAME (--xlsx FILE | --database FILE) [--from D] [--to D]`: the transactions of the
 // range (by default every one) as a spreadsheet or a new database file; prints the count.
 int runExportCommand(const Context& ctx, QStringList args);
+
+// `chart NAME KIND -o FILE.png` (or --output): the allocation chart KIND (0 to 8, or its name)
+// of the account, with its holdings rebuilt, drawn to a PNG picture. Needs a QApplication.
+int runChartCommand(const Context& ctx, QStringList args);
+QString chartDetails();
+// True for a `chart` command line: main() then starts a QApplication, as charts are widgets.
+bool chartNeedsWidgets(const QStringList& args);
 
 } // namespace holdfolio::cli

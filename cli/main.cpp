@@ -5,6 +5,7 @@
 #include "cli/ReportCommands.h"
 #include "common/Paths.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -95,19 +96,24 @@ int main(int argc, char** argv) {
     keepSecretsOutOfCoreDumps();
     // A reader that went away (`| head`) ends the program quietly, as it does other tools.
     std::signal(SIGPIPE, SIG_DFL);
-    // Painting a report (PDF) needs a GUI application; everything else runs without one.
+    // Painting a report (PDF) needs a GUI application and drawing a chart a widget application;
+    // everything else runs without one.
     QStringList given;
     for (int i = 1; i < argc; ++i)
         given << QString::fromLocal8Bit(argv[i]);
     if (given.size() >= 2 && given.first() == u"--home")
         given.remove(0, 2);
     std::unique_ptr<QCoreApplication> application;
-    if (reportNeedsGui(given)) {
+    const bool widgets = chartNeedsWidgets(given);
+    if (widgets || reportNeedsGui(given)) {
         if (qEnvironmentVariableIsEmpty("DISPLAY") &&
             qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
             qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        application = std::make_unique<QGuiApplication>(argc, argv);
+        if (widgets)
+            application = std::make_unique<QApplication>(argc, argv);
+        else
+            application = std::make_unique<QGuiApplication>(argc, argv);
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
     }
