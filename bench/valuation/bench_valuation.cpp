@@ -69,7 +69,8 @@ void literalRollup(Database& db) {
 void benchSize(const QString& root, int n) {
     bench::GeneratedAccount account;
     report(QStringLiteral("generate"), n, timeMs([&] {
-               account = bench::generateAccount(root, QStringLiteral("Bench %1").arg(n), n);
+               account = bench::generateAccount(root, QStringLiteral("Bench %1").arg(n),
+                                                {.transactions = n});
            }));
     std::unique_ptr<Database> db = connectAccount(account.path);
     // $BENCH_VALUATION_CACHE_KIB sizes the engine's page cache, to show what caching buys.
