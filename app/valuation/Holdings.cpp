@@ -118,47 +118,55 @@ void add(OptNumber& sum, const OptNumber& v) {
 
 // The transactions of every carded security, summed by security and side in one pass over the
 // table in its stored order: no sort and no index lookups, which at tens of thousands of rows
-// costs several times the scan itself. Sums skip empty values and stay empty when all are.
+// costs several times the scan itself. Rows are matched to cards and groups by their stored
+// bytes; QStrings are made once per group. Sums skip empty values and stay empty when all are.
 // With `grouped` false only the account value is summed.
 QList<RollupRow> scanPositions(Database& db, const FirmFilter& filter, bool grouped,
                                double& value) {
     const QHash<QString, Card> cards = readCards(db);
+    valuation::ByteMap<const Card*> cardOf;
+    for (auto it = cards.cbegin(); it != cards.cend(); ++it)
+        cardOf.insert(it.key().toUtf8(), &it.value());
     Statement& s = db.cached(QStringLiteral(
         "SELECT SECURITY, L_S, CATAGORY, SHARES_SQL, NEWSHARES, NETD, FIRM FROM invest"));
-    QHash<QString, qsizetype> groupOf; // security + side
+    valuation::ByteMap<qsizetype> groupOf; // security, then 1 (no side) or 2, then the side
+    QByteArray key;
     QList<RollupRow> groups;
     double total = 0;
     while (s.next()) {
         if (s.isNull(0))
             continue;
-        const QString security = s.text(0);
-        const auto card = cards.constFind(security);
-        if (card == cards.constEnd())
+        const QByteArrayView security = s.bytes(0);
+        const Card* const* card = cardOf.find(security);
+        if (!card)
             continue;
         const OptNumber sharesSql = s.numberOrNull(3);
         const OptNumber newShares = s.numberOrNull(4);
         OptNumber rowValue;
-        if (card->price && sharesSql && newShares && firmMatches(filter, s, 6))
-            rowValue = (*sharesSql + *newShares) * *card->price;
+        if ((*card)->price && sharesSql && newShares && firmMatches(filter, s, 6))
+            rowValue = (*sharesSql + *newShares) * *(*card)->price;
         if (rowValue)
             total += *rowValue;
         if (grouped) {
-            const bool sideNull = s.isNull(1);
-            const QString side = s.text(1);
             // A NULL side and an empty one are different groups, as the database groups them.
-            const QString key = security + QChar(sideNull ? 1 : 2) + side;
-            auto it = groupOf.find(key);
-            if (it == groupOf.end()) {
+            const bool sideNull = s.isNull(1);
+            const QByteArrayView side = s.bytes(1);
+            key.clear();
+            key.append(security);
+            key.append(sideNull ? '\1' : '\2');
+            key.append(side);
+            const qsizetype* at = groupOf.find(key);
+            if (!at) {
                 RollupRow r;
-                r.security = security;
-                r.side = side;
+                r.security = QString::fromUtf8(security);
+                r.side = QString::fromUtf8(side);
                 r.sideNull = sideNull;
-                it = groupOf.insert(key, groups.size());
+                at = &groupOf.insert(key, groups.size());
                 groups.append(std::move(r));
             }
-            RollupRow& g = groups[*it];
+            RollupRow& g = groups[*at];
             add(g.value, rowValue);
-            if (!s.isNull(2) && s.text(2) != u"Info") {
+            if (!s.isNull(2) && s.bytes(2) != "Info") {
                 add(g.sharesSql, sharesSql);
                 add(g.newShares, newShares);
                 add(g.netd, s.numberOrNull(5));
@@ -200,6 +208,7 @@ QList<RollupRow> readRollup(Database& db, const FirmFilter& filter) {
 }
 
 void rebuildHoldings(Database& db, const TotalsState& state) {
+    const DerivedTablesWrite derived(db);
     DbTransaction tx(db);
     db.exec(QStringLiteral("DELETE FROM UpdateV"));
     double value = 0;
