@@ -32,19 +32,27 @@ QString readPasswordFromTerminal() {
     return QString::fromLocal8Bit(buf).trimmed();
 }
 
-QString csvField(const QVariant& v) {
+// Appends a value as a CSV field: numbers with at most 15 significant digits (as "%.15g" but
+// without parsing a format for each of the hundreds of thousands of fields a large table
+// has), texts quoted when they hold a comma, a quote or a line break, NULL as nothing.
+void appendCsvField(QString& line, const QVariant& v) {
     if (!v.isValid() || v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double)
-        return QString::asprintf("%.15g", v.toDouble());
-    if (v.typeId() == QMetaType::LongLong)
-        return QString::number(v.toLongLong());
+        return;
+    if (v.typeId() == QMetaType::Double) {
+        line += QString::number(v.toDouble(), 'g', 15);
+        return;
+    }
+    if (v.typeId() == QMetaType::LongLong) {
+        line += QString::number(v.toLongLong());
+        return;
+    }
     QString t = v.toString();
     if (t.contains(u',') || t.contains(u'"') || t.contains(u'\n') || t.contains(u'\r')) {
         t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        return u'"' + t + u'"';
+        line += u'"' + t + u'"';
+        return;
     }
-    return t;
+    line += t;
 }
 
 } // namespace
@@ -92,12 +100,16 @@ void dumpTable(Database& db, const QString& tableName, QTextStream& out) {
     Statement s = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY ROWID")
                                  .arg(select.join(u", "), QLatin1StringView(table->name)));
     const int n = s.columnCount();
-    QStringList fields;
+    QString line;
     while (s.next()) {
-        fields.clear();
-        for (int i = 0; i < n; ++i)
-            fields << csvField(s.value(i));
-        out << fields.join(u',') << '\n';
+        line.clear();
+        for (int i = 0; i < n; ++i) {
+            if (i > 0)
+                line += u',';
+            appendCsvField(line, s.value(i));
+        }
+        line += u'\n';
+        out << line;
     }
 }
 
