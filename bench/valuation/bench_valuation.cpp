@@ -1,6 +1,9 @@
 // The valuation builds on large generated accounts (1k, 10k and 100k transactions by default;
 // sizes may be given as arguments). Each figure is the median of several runs; the first run of
 // each is reported apart where it differs in kind (marking every row for the first time).
+// The cli_ figures time holdfolio-cli rebuild as whole processes (start-up, the build and the
+// printed table included): wall and processor time, and the largest resident size. By default
+// an account of 1M transactions is also generated for the whole-process FIFO figures alone.
 #include "AccountGenerator.h"
 
 #include "app/store/Accounts.h"
@@ -9,14 +12,18 @@
 #include "app/valuation/Holdings.h"
 #include "app/valuation/RateOfReturn.h"
 #include "common/DateText.h"
+#include "common/Paths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
 
 using namespace holdfolio;
@@ -66,13 +73,85 @@ void literalRollup(Database& db) {
     }
 }
 
-void benchSize(const QString& root, int n) {
-    bench::GeneratedAccount account;
+// One finished run of a program: what the system counted for it.
+struct ProcessRun {
+    double wallMs = 0, cpuMs = 0, peakMiB = 0;
+};
+
+// Runs holdfolio-cli with its output thrown away; a failed run stops the benchmark.
+ProcessRun runCli(const QStringList& args) {
+    QList<QByteArray> bytes{QByteArray(HOLDFOLIO_CLI_PATH)};
+    for (const QString& a : args)
+        bytes << a.toUtf8();
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    int status = 0;
+    rusage usage{};
+    if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        qFatal("holdfolio-cli %s failed", qPrintable(args.join(u' ')));
+    ProcessRun run;
+    run.wallMs = double(t.nsecsElapsed()) / 1e6;
+    const auto ms = [](const timeval& v) {
+        return double(v.tv_sec) * 1e3 + double(v.tv_usec) / 1e3;
+    };
+    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    return run;
+}
+
+// Medians of wall and processor time and the largest peak over several runs after one that warms
+// the file cache; `before` runs ahead of each, untimed.
+void reportCli(const QString& name, int n, int runs, const QStringList& args,
+               const std::function<void()>& before = {}) {
+    std::vector<double> wall, cpu;
+    double peak = 0;
+    for (int i = 0; i <= runs; ++i) {
+        if (before)
+            before();
+        const ProcessRun run = runCli(args);
+        if (i == 0)
+            continue;
+        wall.push_back(run.wallMs);
+        cpu.push_back(run.cpuMs);
+        peak = std::max(peak, run.peakMiB);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    report(name, n, wall[wall.size() / 2]);
+    report(name + QStringLiteral("_cpu"), n, cpu[cpu.size() / 2]);
+    report(name + QStringLiteral("_peak_memory"), n, peak, "MiB");
+}
+
+// The whole-process FIFO build: unchanged since the last build (what it writes is already
+// there), and into emptied tables (every row written).
+void benchCliFifo(const QString& home, const QString& account, const QString& folder, int n) {
+    const int runs = n >= 1000000 ? 3 : 5;
+    const QStringList args{QStringLiteral("--home"), home, QStringLiteral("rebuild"), account,
+                           QStringLiteral("fifo")};
+    reportCli(QStringLiteral("cli_rebuild_fifo"), n, runs, args);
+    reportCli(QStringLiteral("cli_rebuild_fifo_into_empty_tables"), n, runs, args, [&] {
+        connectAccount(folder)->exec(QStringLiteral("DELETE FROM adjust; DELETE FROM FIFO"));
+    });
+}
+
+void benchSize(const QString& home, int n) {
+    const QString account = QStringLiteral("Bench %1").arg(n);
+    bench::GeneratedAccount generated;
     report(QStringLiteral("generate"), n, timeMs([&] {
-               account = bench::generateAccount(root, QStringLiteral("Bench %1").arg(n),
-                                                {.transactions = n});
+               generated = bench::generateAccount(accountsRoot(home), account, {.transactions = n});
            }));
-    std::unique_ptr<Database> db = connectAccount(account.path);
+    std::unique_ptr<Database> db = connectAccount(generated.path);
     // $BENCH_VALUATION_CACHE_KIB sizes the engine's page cache, to show what caching buys.
     if (const int kib = qEnvironmentVariableIntValue("BENCH_VALUATION_CACHE_KIB"))
         db->exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
@@ -101,7 +180,7 @@ void benchSize(const QString& root, int n) {
                refreshAccountValue(*db, shown.filter);
            }));
     const CurrentRow row{
-        account.busiestSecurity, QStringLiteral("L"), QStringLiteral("Buy"), {}, {}};
+        generated.busiestSecurity, QStringLiteral("L"), QStringLiteral("Buy"), {}, {}};
     report(QStringLiteral("position_summary"), n,
            medianMs(31, [&] { showPositionSummary(*db, row); }));
 
@@ -112,10 +191,26 @@ void benchSize(const QString& root, int n) {
     report(QStringLiteral("ror_build_first"), n, timeMs([&] { buildRateOfReturn(*db, now); }));
     report(QStringLiteral("ror_build"), n, medianMs(runs, [&] { buildRateOfReturn(*db, now); }));
 
-    const QList<qint64> busiest = rowsOfSecurity(*db, account.busiestSecurity);
+    const QList<qint64> busiest = rowsOfSecurity(*db, generated.busiestSecurity);
     report(QStringLiteral("average_cost_busiest_security_rows"), n, double(busiest.size()), "rows");
     report(QStringLiteral("average_cost_busiest_security"), n,
            medianMs(runs, [&] { recalculateAverageCostBasis(*db, busiest); }));
+
+    db.reset(); // the account opens for one program at a time
+    reportCli(QStringLiteral("cli_rebuild_holdings"), n, runs,
+              {QStringLiteral("--home"), home, QStringLiteral("rebuild"), account,
+               QStringLiteral("holdings")});
+    benchCliFifo(home, account, generated.path, n);
+}
+
+// Only the whole-process FIFO figures, for a size too large to time every build at.
+void benchCliFifoOnly(const QString& home, int n) {
+    const QString account = QStringLiteral("Bench %1").arg(n);
+    bench::GeneratedAccount generated;
+    report(QStringLiteral("generate"), n, timeMs([&] {
+               generated = bench::generateAccount(accountsRoot(home), account, {.transactions = n});
+           }));
+    benchCliFifo(home, account, generated.path, n);
 }
 
 } // namespace
@@ -125,13 +220,18 @@ int main(int argc, char** argv) {
     QList<int> sizes;
     for (const QString& a : app.arguments().mid(1))
         sizes << a.toInt();
-    if (sizes.isEmpty())
+    const bool defaults = sizes.isEmpty();
+    if (defaults)
         sizes = {1000, 10000, 100000};
-    // $BENCH_VALUATION_HOME keeps the generated accounts for a look afterwards.
+    // $BENCH_VALUATION_HOME is a data folder that keeps the generated accounts for a look
+    // afterwards (holdfolio-cli --home).
     QTemporaryDir temp;
     const QString kept = qEnvironmentVariable("BENCH_VALUATION_HOME");
+    const QString home = kept.isEmpty() ? temp.path() : kept;
     for (int n : sizes)
-        benchSize(kept.isEmpty() ? temp.path() : kept, n);
+        benchSize(home, n);
+    if (defaults)
+        benchCliFifoOnly(home, 1000000);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     out << "peak_memory: " << QString::number(double(usage.ru_maxrss) / 1024.0, 'f', 1) << " MiB\n";
