@@ -251,7 +251,7 @@ void readRows(Database& db, Reading& in) {
         const QByteArrayView side = s.bytes(2);
         if (security.isNull() || side.isNull())
             continue;
-        key.clear();
+        key.truncate(0);
         key.append(security);
         key.append('\0');
         key.append(side);

@@ -151,7 +151,7 @@ QList<RollupRow> scanPositions(Database& db, const FirmFilter& filter, bool grou
             // A NULL side and an empty one are different groups, as the database groups them.
             const bool sideNull = s.isNull(1);
             const QByteArrayView side = s.bytes(1);
-            key.clear();
+            key.truncate(0);
             key.append(security);
             key.append(sideNull ? '\1' : '\2');
             key.append(side);
