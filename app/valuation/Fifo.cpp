@@ -148,8 +148,8 @@ struct Row {
     bool hasShares = false, hasNet = false, restated = false;
 };
 
-// Held in blocks: a large account has a million rows, and a vector would copy them all, twice
-// the memory, each time it grows.
+// Held in blocks: a large account has a million rows, and a vector that grows holds its old
+// copy and its new one at once.
 using Rows = std::deque<Row>;
 
 struct Pair {
@@ -566,7 +566,10 @@ public:
                                    " BASIS, PROCEEDS, SELLGL, PERCENT, TSTAT, NET IS NULL"
                                    " AND C_O IS NULL AND WASHBASIS IS NULL AND WASHGL IS NULL"
                                    " AND WASHPERCENT IS NULL FROM FIFO")) {
-        onRow_ = rows_.next();
+        // An empty table has nothing to compare with.
+        comparing_ = onRow_ = rows_.next();
+        if (!comparing_)
+            rows_.reset();
     }
 
     void add(const Pair& pair, const Row& sale, const Row& lot, const MatchedPiece& piece) {
@@ -588,8 +591,7 @@ public:
             rows_.reset();
             comparing_ = false;
             writeReplaced();
-            db_.exec(rowid == 1 ? QStringLiteral("DELETE FROM FIFO")
-                                : QStringLiteral("DELETE FROM FIFO WHERE ROWID >= %1").arg(rowid));
+            db_.exec(QStringLiteral("DELETE FROM FIFO WHERE ROWID >= %1").arg(rowid));
         }
         buffer_[buffered_++] = {rowid, fifoFigures(in_, pair, sale, lot, piece)};
         if (buffered_ == kBatch)
