@@ -168,7 +168,6 @@ struct Reading {
     std::vector<double> days;          // each date's day number; 0 when unreadable
     std::vector<QByteArrayView> firms; // distinct FIRM texts of sales; the first is empty
     Rows rows;                         // in ROWID order
-    qsizetype investRows = 0;          // every invest row, used or not
     std::vector<Pair> pairs;
     std::vector<quint32> sold; // the pairs with a sale, in security then side order
 };
@@ -238,7 +237,6 @@ void readRows(Database& db, Reading& in) {
     QByteArray key;
     bool inRowidOrder = true;
     while (s.next()) {
-        ++in.investRows;
         // Only rows with a category the build uses, a security and a side; a null view is an
         // empty value.
         const QByteArrayView categoryText = s.bytes(5);
@@ -425,284 +423,113 @@ private:
     RestatedCursor cursor_;
 };
 
-// True when a stored value is the number expected, or empty when nothing is expected. Numbers
-// compare by value: the engine keeps a whole number as an integer.
-bool sameNumber(const QVariant& stored, const std::optional<double>& expected) {
-    if (!expected)
-        return stored.isNull();
-    const int type = stored.typeId();
-    return (type == QMetaType::Double || type == QMetaType::LongLong) &&
-           stored.toDouble() == *expected;
-}
-
-// Makes adjust a copy of every invest row, the restated lots carrying their derived columns,
-// writing only the rows that differ from what it holds: a build after a few new transactions
-// rewrites a few rows rather than the table, and a build of an unchanged account writes
-// nothing. When many rows differ, one DELETE and one INSERT ... SELECT are cheaper than
-// replacing them one by one. A restated row's SHARES is empty exactly when the recorded one
-// is, so the copy falls back to the recorded figure only for rows without a restatement.
-void copyTransactionsToAdjust(Database& db, const Reading& in) {
-    const Rows& rows = in.rows;
-    // The invest rows whose copy is missing or differs in a copied column (IS NOT compares
-    // types and values exactly, numbers by value), and those whose SHARES differs from the
-    // recorded one, which is right for a restated lot if it matches the restatement.
-    std::vector<qint64> differing, sharesDiffer;
-    qsizetype missing = 0;
-    {
-        const QString copied = QStringLiteral(
-            "a.ROWID IS NULL OR a.SECURITY IS NOT i.SECURITY OR a.XDATE IS NOT i.XDATE"
-            " OR a.REC_TIME IS NOT i.REC_TIME OR a.CATAGORY IS NOT i.CATAGORY"
-            " OR a.PRICE IS NOT i.PRICE OR a.COMMISSION IS NOT i.COMMISSION OR a.NET IS NOT i.NET"
-            " OR a.L_S IS NOT i.L_S OR a.FIRM IS NOT i.FIRM OR a.FEES IS NOT NULL"
-            " OR a.C_O IS NOT NULL OR a.SPROCEEDS IS NOT NULL");
-        Statement s = db.prepare(QStringLiteral("SELECT i.ROWID, a.ROWID IS NULL, %1 FROM invest i"
-                                                " LEFT JOIN adjust a ON a.ROWID = i.ROWID"
-                                                " WHERE a.SHARES IS NOT i.SHARES OR %1")
-                                     .arg(copied));
-        while (s.next()) {
-            missing += s.integer(1);
-            (s.integer(2) ? differing : sharesDiffer).push_back(s.integer(0));
-        }
-    }
-    // The derived columns, against the build's rows: both in ROWID order.
-    qsizetype held = 0;
-    {
-        Statement s = db.prepare(
-            QStringLiteral("SELECT ROWID, SHARES, UNITAVG, UNADJSHARES, UNADJUNITAVG FROM adjust"));
-        size_t r = 0, d = 0;
-        while (s.next()) {
-            ++held;
-            const qint64 rowid = s.integer(0);
-            while (r < rows.size() && rows[r].rowid < rowid)
-                ++r;
-            while (d < sharesDiffer.size() && sharesDiffer[d] < rowid)
-                ++d;
-            const Row* row =
-                r < rows.size() && rows[r].rowid == rowid && rows[r].restated ? &rows[r] : nullptr;
-            bool same = true;
-            for (int column = row ? 0 : 1; column < 4 && same; ++column)
-                same = sameNumber(s.value(column + 1),
-                                  row ? restatedColumn(*row, column) : std::nullopt);
-            // A SHARES unlike the recorded one is right only as a restatement.
-            if (!same || (!row && d < sharesDiffer.size() && sharesDiffer[d] == rowid))
-                differing.push_back(rowid);
-        }
-    }
-    std::sort(differing.begin(), differing.end());
-    differing.erase(std::unique(differing.begin(), differing.end()), differing.end());
-    const qsizetype surplus = held - (in.investRows - missing);
-
+// Replaces adjust with a copy of every invest row, the restated lots carrying their derived
+// columns. One statement: writing the derived columns row by row afterwards would cost more
+// than the copy itself. A restated row's SHARES is empty exactly when the recorded one is, so
+// the copy falls back to the recorded figure only for rows without a restatement.
+void copyTransactionsToAdjust(Database& db, const Rows& rows) {
     const RestatedFunction restated(db, rows);
-    const QString columns = QStringLiteral(
-        "ROWID, SECURITY, XDATE, REC_TIME, SHARES, CATAGORY, PRICE, COMMISSION, NET, L_S, FIRM,"
-        " UNITAVG, UNADJSHARES, UNADJUNITAVG");
-    const QString copy = QStringLiteral(
-        "SELECT ROWID, SECURITY, XDATE, REC_TIME, coalesce(holdfolio_restated(ROWID, 0), SHARES),"
+    db.exec(QStringLiteral("DELETE FROM adjust"));
+    db.exec(QStringLiteral(
+        "INSERT INTO adjust (ROWID, SECURITY, XDATE, REC_TIME, SHARES, CATAGORY, PRICE,"
+        " COMMISSION, NET, L_S, FIRM, UNITAVG, UNADJSHARES, UNADJUNITAVG)"
+        " SELECT ROWID, SECURITY, XDATE, REC_TIME, coalesce(holdfolio_restated(ROWID, 0), SHARES),"
         " CATAGORY, PRICE, COMMISSION, NET, L_S, FIRM, holdfolio_restated(ROWID, 1),"
-        " holdfolio_restated(ROWID, 2), holdfolio_restated(ROWID, 3) FROM invest");
-    if (qsizetype(differing.size()) + surplus > in.investRows / 4) {
-        db.exec(QStringLiteral("DELETE FROM adjust"));
-        db.exec(QStringLiteral("INSERT INTO adjust (%1) %2").arg(columns, copy));
-        return;
-    }
-    if (surplus > 0)
-        db.exec(QStringLiteral("DELETE FROM adjust WHERE NOT EXISTS (SELECT 1 FROM invest WHERE "
-                               "ROWID = adjust.ROWID)"));
-    if (differing.empty())
-        return;
-    Statement replace = db.prepare(
-        QStringLiteral("INSERT OR REPLACE INTO adjust (%1) %2 WHERE ROWID = ?").arg(columns, copy));
-    for (const qint64 rowid : differing) {
-        replace.reset();
-        replace.bind(1, QVariant::fromValue(rowid));
-        replace.run();
-    }
+        " holdfolio_restated(ROWID, 2), holdfolio_restated(ROWID, 3) FROM invest"));
 }
 
-// The figures of one FIFO row, as written and as compared with a row already there.
-struct FifoFigures {
-    QByteArrayView security, firm, category, buy, sold; // firm: null for NULL
-    double shares, basis, proceeds, gain;
-    std::optional<double> percent;
-    const char* term; // "LT" or "ST"
-};
-
-FifoFigures fifoFigures(const Reading& in, const Pair& pair, const Row& sale, const Row& lot,
-                        const MatchedPiece& piece) {
-    double gain = piece.proceeds - piece.basis;
-    std::optional<double> percent;
-    if (gain != 0 && piece.basis != 0)
-        percent = gain / piece.basis * 100;
-    // A cover that buys back below the short sale's price is a gain.
-    if (sale.category->cover) {
-        gain = -gain;
-        if (percent)
-            percent = -*percent;
-    }
-    return {pair.securityUtf8,
-            sale.firm == 0 ? QByteArrayView() : in.firms[sale.firm],
-            sale.category->utf8,
-            in.dates[lot.date],
-            in.dates[sale.date],
-            piece.shares,
-            piece.basis,
-            piece.proceeds,
-            gain,
-            percent,
-            in.days[sale.date] - in.days[lot.date] > 365 ? "LT" : "ST"};
-}
-
-// Brings FIFO to the pieces handed to it, in order, the n-th piece in the row with ROWID n.
-// Pieces are first compared with the rows there; those that differ are replaced one by one,
-// until so many differ (as when a change early on moves every later piece) that the rest of
-// the table is deleted and the remaining pieces are appended, many to a statement. A build of
-// an unchanged account writes nothing. The texts are bound without copies from the build's
-// reading, which outlives the writer.
+// Appends rows to FIFO in order, many to a statement: one statement per row would spend more
+// on running statements than on storing the rows. The texts are bound without copies from the
+// build's reading, which outlives the writer.
 class FifoWriter {
 public:
-    FifoWriter(Database& db, const Reading& in)
-        : db_(db), in_(in),
-          rows_(db, QStringLiteral("SELECT ROWID, SECURITY, FIRM, CATAGORY, BUY, SOLD, SHARES,"
-                                   " BASIS, PROCEEDS, SELLGL, PERCENT, TSTAT, NET IS NULL"
-                                   " AND C_O IS NULL AND WASHBASIS IS NULL AND WASHGL IS NULL"
-                                   " AND WASHPERCENT IS NULL FROM FIFO")) {
-        // An empty table has nothing to compare with.
-        comparing_ = onRow_ = rows_.next();
-        if (!comparing_)
-            rows_.reset();
-    }
+    explicit FifoWriter(Database& db, const Reading& in) : db_(db), in_(in) {}
 
     void add(const Pair& pair, const Row& sale, const Row& lot, const MatchedPiece& piece) {
-        const qint64 rowid = ++count_;
-        if (comparing_) {
-            while (onRow_ && rows_.integer(0) < rowid)
-                onRow_ = rows_.next();
-            const FifoFigures figures = fifoFigures(in_, pair, sale, lot, piece);
-            const bool there = onRow_ && rows_.integer(0) == rowid;
-            if (there && sameRow(figures))
-                return;
-            if (there)
-                onRow_ = rows_.next();
-            if (replaced_.size() < kMaxReplaced) {
-                replaced_.push_back({rowid, figures});
-                return;
-            }
-            // From here on the rest of the table is written anew.
-            rows_.reset();
-            comparing_ = false;
-            writeReplaced();
-            db_.exec(QStringLiteral("DELETE FROM FIFO WHERE ROWID >= %1").arg(rowid));
-        }
-        buffer_[buffered_++] = {rowid, fifoFigures(in_, pair, sale, lot, piece)};
-        if (buffered_ == kBatch)
+        buffer_[count_++] = {&pair, &sale, &lot, piece};
+        if (count_ == kBatch)
             flush();
     }
-
-    // Writes what is still to be written and removes the rows past the last piece.
+    // Writes what is still buffered.
     void finish() {
-        if (comparing_) {
-            rows_.reset();
-            writeReplaced();
-        } else if (buffered_ > 0) {
+        if (count_ > 0)
             flush();
-        }
-        db_.exec(QStringLiteral("DELETE FROM FIFO WHERE ROWID > %1").arg(count_));
-        db_.exec(QStringLiteral("DELETE FROM FIFO WHERE ROWID < 1"));
     }
 
 private:
     static constexpr size_t kBatch = 64;
-    static constexpr size_t kMaxReplaced = 256;
-    static constexpr int kColumns = 12;
-    struct Numbered {
-        qint64 rowid;
-        FifoFigures figures;
+    static constexpr int kColumns = 11;
+    struct Buffered {
+        const Pair* pair;
+        const Row* sale;
+        const Row* lot;
+        MatchedPiece piece;
     };
 
-    bool sameText(int column, QByteArrayView expected) const {
-        return rows_.isNull(column) == expected.isNull() && rows_.bytes(column) == expected;
-    }
-    bool sameRow(const FifoFigures& f) const {
-        return rows_.integer(12) != 0 && sameText(1, f.security) && sameText(2, f.firm) &&
-               sameText(3, f.category) && sameText(4, f.buy) && sameText(5, f.sold) &&
-               sameNumber(rows_.value(6), f.shares) && sameNumber(rows_.value(7), f.basis) &&
-               sameNumber(rows_.value(8), f.proceeds) && sameNumber(rows_.value(9), f.gain) &&
-               sameNumber(rows_.value(10), f.percent) && sameText(11, f.term);
-    }
-
-    static QString insertFor(size_t count, bool replace) {
-        QString sql =
-            QStringLiteral("%1 INTO FIFO (ROWID, SECURITY, FIRM, CATAGORY, BUY, SOLD,"
-                           " SHARES, BASIS, PROCEEDS, SELLGL, PERCENT, TSTAT) VALUES ")
-                .arg(replace ? QStringLiteral("INSERT OR REPLACE") : QStringLiteral("INSERT"));
+    static QString insertFor(size_t count) {
+        QString sql = QStringLiteral(
+            "INSERT INTO FIFO (SECURITY, FIRM, CATAGORY, BUY, SOLD, SHARES, BASIS, PROCEEDS,"
+            " SELLGL, PERCENT, TSTAT) VALUES ");
         for (size_t i = 0; i < count; ++i)
-            sql += i == 0 ? QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)")
-                          : QStringLiteral(",(?,?,?,?,?,?,?,?,?,?,?,?)");
+            sql += i == 0 ? QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)")
+                          : QStringLiteral(",(?,?,?,?,?,?,?,?,?,?,?)");
         return sql;
-    }
-
-    static void bind(Statement& insert, size_t i, const Numbered& row) {
-        const FifoFigures& f = row.figures;
-        const int at = int(i) * kColumns;
-        insert.bind(at + 1, QVariant::fromValue(row.rowid));
-        insert.bindStaticText(at + 2, f.security);
-        if (f.firm.isNull())
-            insert.bindNull(at + 3);
-        else
-            insert.bindStaticText(at + 3, f.firm);
-        insert.bindStaticText(at + 4, f.category);
-        insert.bindStaticText(at + 5, f.buy);
-        insert.bindStaticText(at + 6, f.sold);
-        insert.bindNumber(at + 7, f.shares);
-        insert.bindNumber(at + 8, f.basis);
-        insert.bindNumber(at + 9, f.proceeds);
-        insert.bindNumber(at + 10, f.gain);
-        if (f.percent)
-            insert.bindNumber(at + 11, *f.percent);
-        else
-            insert.bindNull(at + 11);
-        insert.bindStaticText(at + 12, f.term);
-    }
-
-    void writeReplaced() {
-        if (replaced_.empty())
-            return;
-        Statement replace(db_, insertFor(1, true));
-        for (const Numbered& row : replaced_) {
-            replace.reset();
-            bind(replace, 0, row);
-            replace.run();
-        }
-        replaced_.clear();
     }
 
     void flush() {
         std::optional<Statement> last;
         Statement* insert;
-        if (buffered_ == kBatch) {
+        if (count_ == kBatch) {
             if (!full_)
-                full_.emplace(db_, insertFor(kBatch, false));
+                full_.emplace(db_, insertFor(kBatch));
             insert = &*full_;
             insert->reset();
         } else {
-            last.emplace(db_, insertFor(buffered_, false));
+            last.emplace(db_, insertFor(count_));
             insert = &*last;
         }
-        for (size_t i = 0; i < buffered_; ++i)
-            bind(*insert, i, buffer_[i]);
+        for (size_t i = 0; i < count_; ++i) {
+            const Buffered& b = buffer_[i];
+            const Row& sale = *b.sale;
+            const Row& lot = *b.lot;
+            double gain = b.piece.proceeds - b.piece.basis;
+            std::optional<double> percent;
+            if (gain != 0 && b.piece.basis != 0)
+                percent = gain / b.piece.basis * 100;
+            // A cover that buys back below the short sale's price is a gain.
+            if (sale.category->cover) {
+                gain = -gain;
+                if (percent)
+                    percent = -*percent;
+            }
+            const int at = int(i) * kColumns;
+            insert->bindStaticText(at + 1, b.pair->securityUtf8);
+            if (sale.firm == 0)
+                insert->bindNull(at + 2);
+            else
+                insert->bindStaticText(at + 2, in_.firms[sale.firm]);
+            insert->bindStaticText(at + 3, sale.category->utf8);
+            insert->bindStaticText(at + 4, in_.dates[lot.date]);
+            insert->bindStaticText(at + 5, in_.dates[sale.date]);
+            insert->bindNumber(at + 6, b.piece.shares);
+            insert->bindNumber(at + 7, b.piece.basis);
+            insert->bindNumber(at + 8, b.piece.proceeds);
+            insert->bindNumber(at + 9, gain);
+            if (percent)
+                insert->bindNumber(at + 10, *percent);
+            else
+                insert->bindNull(at + 10);
+            const bool longTerm = in_.days[sale.date] - in_.days[lot.date] > 365;
+            insert->bindStaticText(at + 11, longTerm ? "LT" : "ST");
+        }
         insert->run();
-        buffered_ = 0;
+        count_ = 0;
     }
 
     Database& db_;
     const Reading& in_;
-    Statement rows_; // the rows there, while comparing
-    bool onRow_ = false;
-    bool comparing_ = true;
-    qint64 count_ = 0; // pieces handed in
-    std::vector<Numbered> replaced_;
-    std::array<Numbered, kBatch> buffer_{};
-    size_t buffered_ = 0;
+    std::array<Buffered, kBatch> buffer_{};
+    size_t count_ = 0;
     std::optional<Statement> full_;
 };
 
@@ -744,7 +571,8 @@ std::vector<FifoPosition> buildFifoReport(Database& db) {
     readRows(db, in);
     for (const quint32 p : in.sold)
         splitAdjustLots(in, in.pairs[p]);
-    copyTransactionsToAdjust(db, in);
+    copyTransactionsToAdjust(db, in.rows);
+    db.exec(QStringLiteral("DELETE FROM FIFO"));
     FifoWriter writer(db, in);
     std::vector<FifoPosition> positions;
     positions.reserve(in.sold.size());

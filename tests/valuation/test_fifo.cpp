@@ -9,7 +9,6 @@
 #include "app/valuation/Holdings.h"
 
 #include <QtTest>
-#include <sqlcipher/sqlite3.h>
 
 using namespace holdfolio;
 using holdfolio::test::ValuationFixture;
@@ -71,28 +70,6 @@ QHash<QString, double> heldShares(Database& db) {
     return held;
 }
 
-// Every row of adjust and FIFO with the type of each value: equal texts mean equal tables.
-QString derivedTables(Database& db) {
-    QString out;
-    for (const char* table : {"adjust", "FIFO"}) {
-        Statement s =
-            db.prepare(QStringLiteral("SELECT ROWID, * FROM %1 ORDER BY ROWID").arg(table));
-        while (s.next()) {
-            for (int c = 0; c < s.columnCount(); ++c)
-                out +=
-                    QLatin1StringView(s.value(c).typeName()) + u':' + s.value(c).toString() + u'|';
-            out += u'\n';
-        }
-    }
-    return out;
-}
-
-bench::GeneratedAccount smallAccount(const QTemporaryDir& home, int transactions = 1500) {
-    return bench::generateAccount(
-        home.path(), "Generated",
-        {.transactions = transactions, .securities = 5, .years = 1, .seed = 7});
-}
-
 } // namespace
 
 class TestFifo : public QObject {
@@ -104,8 +81,6 @@ private slots:
     void soldOffFractionLeavesNoDustPiece_data();
     void soldOffFractionLeavesNoDustPiece();
     void generatedAccountEndsWithTheHoldings();
-    void rebuildWritesOnlyWhatChanged_data();
-    void rebuildWritesOnlyWhatChanged();
 };
 
 void TestFifo::lotsFollowTheOrderOfEntry_data() {
@@ -203,7 +178,8 @@ void TestFifo::soldOffFractionLeavesNoDustPiece() {
 // rounding.
 void TestFifo::generatedAccountEndsWithTheHoldings() {
     QTemporaryDir home;
-    const bench::GeneratedAccount generated = smallAccount(home, 4000);
+    const bench::GeneratedAccount generated = bench::generateAccount(
+        home.path(), "Generated", {.transactions = 4000, .securities = 5, .years = 1, .seed = 7});
     const std::unique_ptr<Database> db = connectAccount(generated.path);
     const auto count = [&db](const QString& sql) {
         Statement s = db->prepare(sql);
@@ -230,61 +206,6 @@ void TestFifo::generatedAccountEndsWithTheHoldings() {
     }
     QCOMPARE(count("SELECT count(*) FROM FIFO WHERE BUY > SOLD OR SHARES < 0.00001"), 0);
     QVERIFY(count("SELECT count(*) FROM FIFO") > 100);
-}
-
-void TestFifo::rebuildWritesOnlyWhatChanged_data() {
-    QTest::addColumn<QString>("change"); // statements run between two builds
-    QTest::addColumn<bool>("writes");
-    QTest::newRow("nothing") << "" << false;
-    QTest::newRow("a sale early on moves every later piece")
-        << "INSERT INTO invest (SECURITY, XDATE, SHARES, SHARES_SQL, NEWSHARES, CATAGORY, NET,"
-           " NETD, L_S, REC_TIME, FIRM) SELECT SECURITY, '2005-01-20 00:00:00', 1, -1, 0, 'Sell',"
-           " 10, -10, 'L', '2030-01-01 00:00:00', FIRM FROM invest WHERE CATAGORY = 'Buy'"
-           " ORDER BY ROWID LIMIT 1"
-        << true;
-    QTest::newRow("one sale's amount")
-        << "UPDATE invest SET NET = NET + 1"
-           " WHERE ROWID = (SELECT max(ROWID) FROM invest WHERE CATAGORY = 'Sell')"
-        << true;
-    QTest::newRow("a lot removed")
-        << "DELETE FROM invest WHERE ROWID = (SELECT max(ROWID) FROM invest WHERE CATAGORY = 'Buy')"
-        << true;
-    QTest::newRow("a split early on restates the lots before it")
-        << "INSERT INTO invest (SECURITY, XDATE, CATAGORY, L_S, SHARES_SQL, NEWSHARES, REC_TIME)"
-           " SELECT SECURITY, '2005-02-01 00:00:00', 'Split 2/1', 'L', 0, 0,"
-           " '2030-01-01 00:00:00' FROM invest WHERE CATAGORY = 'Sell' ORDER BY ROWID LIMIT 1"
-        << true;
-    QTest::newRow("the tables tampered with")
-        << "UPDATE adjust SET FEES = 1 WHERE ROWID = 5;"
-           " UPDATE adjust SET UNITAVG = UNITAVG + 1 WHERE UNITAVG IS NOT NULL AND ROWID < 50;"
-           " UPDATE adjust SET CATAGORY = upper(CATAGORY) WHERE ROWID = 60;"
-           " INSERT INTO adjust (ROWID, SECURITY) VALUES (999999, 'gone');"
-           " DELETE FROM FIFO WHERE ROWID = 2; UPDATE FIFO SET SHARES = 'many' WHERE ROWID = 3;"
-           " UPDATE FIFO SET WASHGL = 0 WHERE ROWID = 4;"
-           " INSERT INTO FIFO (ROWID, SECURITY) VALUES (999999, 'gone'), (-1, 'before')"
-        << true;
-    QTest::newRow("both tables emptied") << "DELETE FROM adjust; DELETE FROM FIFO" << true;
-}
-
-// A build after a change writes only what differs, yet leaves adjust and FIFO exactly as a
-// build into empty tables does; an unchanged account's build changes no row at all.
-void TestFifo::rebuildWritesOnlyWhatChanged() {
-    QFETCH(QString, change);
-    QFETCH(bool, writes);
-    QTemporaryDir home;
-    const std::unique_ptr<Database> db = connectAccount(smallAccount(home).path);
-    buildFifoReport(*db);
-    if (!change.isEmpty())
-        db->exec(change);
-
-    const int before = sqlite3_total_changes(db->handle());
-    buildFifoReport(*db);
-    QCOMPARE(sqlite3_total_changes(db->handle()) != before, writes);
-    const QString rebuilt = derivedTables(*db);
-
-    db->exec("DELETE FROM adjust; DELETE FROM FIFO");
-    buildFifoReport(*db);
-    QCOMPARE(rebuilt, derivedTables(*db));
 }
 
 QTEST_GUILESS_MAIN(TestFifo)
