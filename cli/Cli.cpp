@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace holdfolio::cli {
 namespace {
@@ -32,27 +33,34 @@ QString readPasswordFromTerminal() {
     return QString::fromLocal8Bit(buf).trimmed();
 }
 
-// Appends a value as a CSV field: numbers with at most 15 significant digits (as "%.15g" but
-// without parsing a format for each of the hundreds of thousands of fields a large table
-// has), texts quoted when they hold a comma, a quote or a line break, NULL as nothing.
-void appendCsvField(QString& line, const QVariant& v) {
+// Appends text as a CSV field, quoted when it holds a comma, a quote or a line break.
+void appendCsvText(QByteArray& line, QByteArrayView text) {
+    if (!text.contains(',') && !text.contains('"') && !text.contains('\n') &&
+        !text.contains('\r')) {
+        line += text;
+        return;
+    }
+    line += '"';
+    for (const char c : text) {
+        if (c == '"')
+            line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
+// Appends a value as a CSV field: numbers with at most 15 significant digits (as "%.15g", but
+// without parsing a format for each of the hundreds of thousands of fields a large table has),
+// NULL as nothing.
+void appendCsvValue(QByteArray& line, const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return;
-    if (v.typeId() == QMetaType::Double) {
-        line += QString::number(v.toDouble(), 'g', 15);
-        return;
-    }
-    if (v.typeId() == QMetaType::LongLong) {
-        line += QString::number(v.toLongLong());
-        return;
-    }
-    QString t = v.toString();
-    if (t.contains(u',') || t.contains(u'"') || t.contains(u'\n') || t.contains(u'\r')) {
-        t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        line += u'"' + t + u'"';
-        return;
-    }
-    line += t;
+    if (v.typeId() == QMetaType::Double)
+        line += QByteArray::number(v.toDouble(), 'g', 15);
+    else if (v.typeId() == QMetaType::LongLong)
+        line += QByteArray::number(v.toLongLong());
+    else
+        appendCsvText(line, v.toString().toUtf8());
 }
 
 } // namespace
@@ -99,16 +107,22 @@ void dumpTable(Database& db, const QString& tableName, QTextStream& out) {
     out << header.join(u',') << '\n';
     Statement s = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY ROWID")
                                  .arg(select.join(u", "), QLatin1StringView(table->name)));
-    const int n = s.columnCount();
-    QString line;
+    // A text column holds nothing but text (or NULL), printed from the stored UTF-8 as it is.
+    std::vector<bool> textColumn{false};
+    for (const Column& c : table->columns)
+        textColumn.push_back(c.type == ColumnType::Text);
+    QByteArray line;
     while (s.next()) {
-        line.clear();
-        for (int i = 0; i < n; ++i) {
+        line.truncate(0);
+        for (int i = 0; i < int(textColumn.size()); ++i) {
             if (i > 0)
-                line += u',';
-            appendCsvField(line, s.value(i));
+                line += ',';
+            if (!textColumn[size_t(i)])
+                appendCsvValue(line, s.value(i));
+            else if (!s.isNull(i))
+                appendCsvText(line, s.bytes(i));
         }
-        line += u'\n';
+        line += '\n';
         out << line;
     }
 }
