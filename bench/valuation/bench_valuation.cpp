@@ -19,11 +19,13 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace holdfolio;
@@ -78,48 +80,124 @@ struct ProcessRun {
     double wallMs = 0, cpuMs = 0, peakMiB = 0;
 };
 
-// Runs holdfolio-cli with its output thrown away; a failed run stops the benchmark.
-ProcessRun runCli(const QStringList& args) {
-    QList<QByteArray> bytes{QByteArray(HOLDFOLIO_CLI_PATH)};
-    for (const QString& a : args)
-        bytes << a.toUtf8();
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer t;
-    t.start();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    int status = 0;
-    rusage usage{};
-    if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        qFatal("holdfolio-cli %s failed", qPrintable(args.join(u' ')));
-    ProcessRun run;
-    run.wallMs = double(t.nsecsElapsed()) / 1e6;
-    const auto ms = [](const timeval& v) {
-        return double(v.tv_sec) * 1e3 + double(v.tv_usec) / 1e3;
-    };
-    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
-    return run;
-}
+// Starts holdfolio-cli, output thrown away, from a small process forked before the benchmark
+// grows: the system counts a child's peak resident size from the memory of the process that
+// starts it, so a child of the benchmark itself would report the benchmark's size.
+class Launcher {
+public:
+    Launcher() {
+        if (pipe(requests_) != 0 || pipe(replies_) != 0)
+            qFatal("no pipe for the launcher");
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(requests_[1]);
+            close(replies_[0]);
+            serve(requests_[0], replies_[1]);
+            _exit(0);
+        }
+        close(requests_[0]);
+        close(replies_[1]);
+    }
+    ~Launcher() {
+        close(requests_[1]); // the launcher ends at the end of its requests
+        waitpid(pid_, nullptr, 0);
+        close(replies_[0]);
+    }
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
 
-// Medians of wall and processor time and the largest peak over several runs after one that warms
-// the file cache; `before` runs ahead of each, untimed.
-void reportCli(const QString& name, int n, int runs, const QStringList& args,
-               const std::function<void()>& before = {}) {
+    // A failed run stops the benchmark.
+    ProcessRun run(const QStringList& args) {
+        QByteArray request;
+        for (const QString& a : args)
+            request += a.toUtf8() + '\0';
+        const quint32 size = quint32(request.size());
+        Reply reply{};
+        if (!writeAll(requests_[1], &size, sizeof size) ||
+            !writeAll(requests_[1], request.constData(), size) ||
+            !readAll(replies_[0], &reply, sizeof reply) || !reply.succeeded)
+            qFatal("holdfolio-cli %s failed", qPrintable(args.join(u' ')));
+        const auto ms = [](const timeval& v) {
+            return double(v.tv_sec) * 1e3 + double(v.tv_usec) / 1e3;
+        };
+        return {double(reply.wallNs) / 1e6, ms(reply.usage.ru_utime) + ms(reply.usage.ru_stime),
+                double(reply.usage.ru_maxrss) / 1024.0};
+    }
+
+private:
+    struct Reply {
+        bool succeeded;
+        qint64 wallNs;
+        rusage usage;
+    };
+
+    static bool writeAll(int fd, const void* data, size_t size) {
+        const auto* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = write(fd, p, size);
+            if (n <= 0)
+                return false;
+            p += n;
+            size -= size_t(n);
+        }
+        return true;
+    }
+    static bool readAll(int fd, void* data, size_t size) {
+        auto* p = static_cast<char*>(data);
+        while (size > 0) {
+            const ssize_t n = read(fd, p, size);
+            if (n <= 0)
+                return false;
+            p += n;
+            size -= size_t(n);
+        }
+        return true;
+    }
+
+    static void serve(int requests, int replies) {
+        quint32 size = 0;
+        while (readAll(requests, &size, sizeof size)) {
+            std::vector<char> request(size);
+            if (!readAll(requests, request.data(), size))
+                return;
+            std::vector<char*> argv{const_cast<char*>(HOLDFOLIO_CLI_PATH)};
+            for (size_t at = 0; at < request.size(); at += std::strlen(&request[at]) + 1)
+                argv.push_back(&request[at]);
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init(&files);
+            posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+            timespec start{}, end{};
+            clock_gettime(CLOCK_MONOTONIC, &start);
+            pid_t pid = 0;
+            int status = 0;
+            Reply reply{};
+            reply.succeeded =
+                posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0 &&
+                wait4(pid, &status, 0, &reply.usage) == pid && WIFEXITED(status) &&
+                WEXITSTATUS(status) == 0;
+            clock_gettime(CLOCK_MONOTONIC, &end);
+            posix_spawn_file_actions_destroy(&files);
+            reply.wallNs =
+                qint64(end.tv_sec - start.tv_sec) * 1000000000 + (end.tv_nsec - start.tv_nsec);
+            if (!writeAll(replies, &reply, sizeof reply))
+                return;
+        }
+    }
+
+    int requests_[2] = {-1, -1}, replies_[2] = {-1, -1};
+    pid_t pid_ = 0;
+};
+
+Launcher* launcher = nullptr;
+
+// Medians of wall and processor time, and the largest peak, over several runs after one that
+// warms the file cache.
+void reportCli(const QString& name, int n, int runs, const QStringList& args) {
     std::vector<double> wall, cpu;
     double peak = 0;
     for (int i = 0; i <= runs; ++i) {
-        if (before)
-            before();
-        const ProcessRun run = runCli(args);
+        const ProcessRun run = launcher->run(args);
         if (i == 0)
             continue;
         wall.push_back(run.wallMs);
@@ -133,16 +211,10 @@ void reportCli(const QString& name, int n, int runs, const QStringList& args,
     report(name + QStringLiteral("_peak_memory"), n, peak, "MiB");
 }
 
-// The whole-process FIFO build: unchanged since the last build (what it writes is already
-// there), and into emptied tables (every row written).
-void benchCliFifo(const QString& home, const QString& account, const QString& folder, int n) {
-    const int runs = n >= 1000000 ? 3 : 5;
-    const QStringList args{QStringLiteral("--home"), home, QStringLiteral("rebuild"), account,
-                           QStringLiteral("fifo")};
-    reportCli(QStringLiteral("cli_rebuild_fifo"), n, runs, args);
-    reportCli(QStringLiteral("cli_rebuild_fifo_into_empty_tables"), n, runs, args, [&] {
-        connectAccount(folder)->exec(QStringLiteral("DELETE FROM adjust; DELETE FROM FIFO"));
-    });
+void benchCliFifo(const QString& home, const QString& account, int n) {
+    reportCli(QStringLiteral("cli_rebuild_fifo"), n, n >= 1000000 ? 3 : 5,
+              {QStringLiteral("--home"), home, QStringLiteral("rebuild"), account,
+               QStringLiteral("fifo")});
 }
 
 void benchSize(const QString& home, int n) {
@@ -200,7 +272,7 @@ void benchSize(const QString& home, int n) {
     reportCli(QStringLiteral("cli_rebuild_holdings"), n, runs,
               {QStringLiteral("--home"), home, QStringLiteral("rebuild"), account,
                QStringLiteral("holdings")});
-    benchCliFifo(home, account, generated.path, n);
+    benchCliFifo(home, account, n);
 }
 
 // Only the whole-process FIFO figures, for a size too large to time every build at.
@@ -210,12 +282,14 @@ void benchCliFifoOnly(const QString& home, int n) {
     report(QStringLiteral("generate"), n, timeMs([&] {
                generated = bench::generateAccount(accountsRoot(home), account, {.transactions = n});
            }));
-    benchCliFifo(home, account, generated.path, n);
+    benchCliFifo(home, account, n);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    Launcher cli; // first, while the process is small
+    launcher = &cli;
     QCoreApplication app(argc, argv);
     QList<int> sizes;
     for (const QString& a : app.arguments().mid(1))
