@@ -427,11 +427,14 @@ private:
 // columns. One statement: writing the derived columns row by row afterwards would cost more
 // than the copy itself. A restated row's SHARES is empty exactly when the recorded one is, so
 // the copy falls back to the recorded figure only for rows without a restatement.
+// The rows go into an emptied table and cannot conflict; OR FAIL tells the engine so, and it
+// then keeps no statement journal, which for a large account would hold a copy of every page
+// the statement rewrites, in memory.
 void copyTransactionsToAdjust(Database& db, const Rows& rows) {
     const RestatedFunction restated(db, rows);
     db.exec(QStringLiteral("DELETE FROM adjust"));
     db.exec(QStringLiteral(
-        "INSERT INTO adjust (ROWID, SECURITY, XDATE, REC_TIME, SHARES, CATAGORY, PRICE,"
+        "INSERT OR FAIL INTO adjust (ROWID, SECURITY, XDATE, REC_TIME, SHARES, CATAGORY, PRICE,"
         " COMMISSION, NET, L_S, FIRM, UNITAVG, UNADJSHARES, UNADJUNITAVG)"
         " SELECT ROWID, SECURITY, XDATE, REC_TIME, coalesce(holdfolio_restated(ROWID, 0), SHARES),"
         " CATAGORY, PRICE, COMMISSION, NET, L_S, FIRM, holdfolio_restated(ROWID, 1),"
@@ -440,7 +443,7 @@ void copyTransactionsToAdjust(Database& db, const Rows& rows) {
 
 // Appends rows to FIFO in order, many to a statement: one statement per row would spend more
 // on running statements than on storing the rows. The texts are bound without copies from the
-// build's reading, which outlives the writer.
+// build's reading, which outlives the writer. OR FAIL as for adjust: the table was emptied.
 class FifoWriter {
 public:
     explicit FifoWriter(Database& db, const Reading& in) : db_(db), in_(in) {}
@@ -467,9 +470,9 @@ private:
     };
 
     static QString insertFor(size_t count) {
-        QString sql = QStringLiteral(
-            "INSERT INTO FIFO (SECURITY, FIRM, CATAGORY, BUY, SOLD, SHARES, BASIS, PROCEEDS,"
-            " SELLGL, PERCENT, TSTAT) VALUES ");
+        QString sql = QStringLiteral("INSERT OR FAIL INTO FIFO (SECURITY, FIRM, CATAGORY, BUY, "
+                                     "SOLD, SHARES, BASIS, PROCEEDS,"
+                                     " SELLGL, PERCENT, TSTAT) VALUES ");
         for (size_t i = 0; i < count; ++i)
             sql += i == 0 ? QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)")
                           : QStringLiteral(",(?,?,?,?,?,?,?,?,?,?,?)");
