@@ -5,6 +5,7 @@
 #include "common/Paths.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QStringList>
 #include <cstdio>
 #include <termios.h>
@@ -111,6 +112,11 @@ void dumpTable(Database& db, const QString& tableName, QTextStream& out) {
     std::vector<bool> textColumn{false};
     for (const Column& c : table->columns)
         textColumn.push_back(c.type == ColumnType::Text);
+    // The lines go to the stream's device as they are, when it has one: the stream would turn
+    // them into UTF-16 and back.
+    QIODevice* device = out.device();
+    if (device)
+        out.flush();
     QByteArray line;
     while (s.next()) {
         line.truncate(0);
@@ -123,7 +129,10 @@ void dumpTable(Database& db, const QString& tableName, QTextStream& out) {
                 appendCsvText(line, s.bytes(i));
         }
         line += '\n';
-        out << line;
+        if (!device)
+            out << line;
+        else if (device->write(line) != line.size())
+            out.setStatus(QTextStream::WriteFailed);
     }
 }
 
