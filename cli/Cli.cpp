@@ -5,6 +5,7 @@
 #include "common/Paths.h"
 
 #include <QFile>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QStringList>
 #include <cstdio>
@@ -134,6 +135,9 @@ void dumpTable(Database& db, const QString& tableName, QTextStream& out) {
         else if (device->write(line) != line.size())
             out.setStatus(QTextStream::WriteFailed);
     }
+    // The stream flushes its file only when it has text of its own to write.
+    if (auto* file = qobject_cast<QFileDevice*>(device); file && !file->flush())
+        out.setStatus(QTextStream::WriteFailed);
 }
 
 } // namespace holdfolio::cli
