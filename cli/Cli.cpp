@@ -4,22 +4,44 @@
 #include "app/store/Schema.h"
 #include "common/Paths.h"
 
+#include <QFile>
+#include <QFileDevice>
+#include <QIODevice>
+#include <QStringList>
+#include <unistd.h>
+#include <vector>
+
 namespace holdfolio::cli {
 namespace {
 
-QString csvField(const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double)
-        return QString::asprintf("%.15g", v.toDouble());
-    if (v.typeId() == QMetaType::LongLong)
-        return QString::number(v.toLongLong());
-    QString t = v.toString();
-    if (t.contains(u',') || t.contains(u'"') || t.contains(u'\n') || t.contains(u'\r')) {
-        t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        return u'"' + t + u'"';
+// Appends text as a CSV field, quoted when it holds a comma, a quote or a line break.
+void appendCsvText(QByteArray& line, QByteArrayView text) {
+    if (!text.contains(',') && !text.contains('"') && !text.contains('\n') &&
+        !text.contains('\r')) {
+        line += text;
+        return;
     }
-    return t;
+    line += '"';
+    for (const char c : text) {
+        if (c == '"')
+            line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
+// Appends a value as a CSV field: numbers with at most 15 significant digits (as "%.15g", but
+// without parsing a format for each of the hundreds of thousands of fields a large table has),
+// NULL as nothing.
+void appendCsvValue(QByteArray& line, const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return;
+    if (v.typeId() == QMetaType::Double)
+        line += QByteArray::number(v.toDouble(), 'g', 15);
+    else if (v.typeId() == QMetaType::LongLong)
+        line += QByteArray::number(v.toLongLong());
+    else
+        appendCsvText(line, v.toString().toUtf8());
 }
 
 std::optional<QString> passwordFromEnvironmentOrTerminal(const QString& accountName) {
@@ -87,14 +109,35 @@ void dumpTable(Database& db, const QString& tableName, QTextStream& out) {
     out << header.join(u',') << '\n';
     Statement s = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY ROWID")
                                  .arg(select.join(u", "), QLatin1StringView(table->name)));
-    const int n = s.columnCount();
-    QStringList fields;
-    while (s.next() && out.status() == QTextStream::Ok) {
-        fields.clear();
-        for (int i = 0; i < n; ++i)
-            fields << csvField(s.value(i));
-        out << fields.join(u',') << '\n';
+    // A text column holds nothing but text (or NULL), printed from the stored UTF-8 as it is.
+    std::vector<bool> textColumn{false};
+    for (const Column& c : table->columns)
+        textColumn.push_back(c.type == ColumnType::Text);
+    // The lines go to the stream's device as they are, when it has one: the stream would turn
+    // them into UTF-16 and back.
+    QIODevice* device = out.device();
+    if (device)
+        out.flush();
+    QByteArray line;
+    while (s.next()) {
+        line.truncate(0);
+        for (int i = 0; i < int(textColumn.size()); ++i) {
+            if (i > 0)
+                line += ',';
+            if (!textColumn[size_t(i)])
+                appendCsvValue(line, s.value(i));
+            else if (!s.isNull(i))
+                appendCsvText(line, s.bytes(i));
+        }
+        line += '\n';
+        if (!device)
+            out << line;
+        else if (device->write(line) != line.size())
+            out.setStatus(QTextStream::WriteFailed);
     }
+    // The stream flushes its file only when it has text of its own to write.
+    if (auto* file = qobject_cast<QFileDevice*>(device); file && !file->flush())
+        out.setStatus(QTextStream::WriteFailed);
 }
 
 } // namespace holdfolio::cli

@@ -432,4 +432,26 @@ void DbTransaction::commit() {
     db_.noteChange(changes);
 }
 
+// ---- DerivedTablesWrite ----
+
+DerivedTablesWrite::DerivedTablesWrite(Database& db)
+    : db_(db), active_(sqlite3_get_autocommit(db.db_) != 0) {
+    if (!active_)
+        return;
+    Statement level(db_, QStringLiteral("PRAGMA synchronous"));
+    level_ = level.next() ? int(level.integer(0)) : 2;
+    active_ = level_ > 1; // a connection that syncs less already keeps its setting
+    if (active_)
+        db_.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+
+DerivedTablesWrite::~DerivedTablesWrite() {
+    // Back to what every other write of the account gets; outside a transaction this cannot
+    // fail.
+    if (active_) {
+        const QByteArray sql = QByteArray("PRAGMA synchronous=") + QByteArray::number(level_);
+        sqlite3_exec(db_.db_, sql.constData(), nullptr, nullptr, nullptr);
+    }
+}
+
 } // namespace holdfolio

@@ -157,6 +157,7 @@ public:
 private:
     friend class Statement;
     friend class DbTransaction;
+    friend class DerivedTablesWrite;
     Database(sqlite3* db, QString path);
     // Throws the engine's error for rc; statement is the SQL that failed.
     [[noreturn]] void raise(int rc, const QString& statement) const;
@@ -186,6 +187,25 @@ private:
     Database& db_;
     QString name_;
     bool done_ = false;
+};
+
+// While it lives, a commit syncs the rollback journal once, header and pages together, instead
+// of twice (synchronous=NORMAL): for builds that rewrite only tables derived from others. Every
+// commit stays all-or-nothing and is still on disk when the commit returns; a killed program
+// leaves the journal that undoes its half-done write. Only a power cut that leaves the tail of
+// the journal as garbage is guarded by the journal's page checksums alone. Inside a transaction
+// it does nothing: that commit, and how it syncs, belong to the transaction's owner.
+class DerivedTablesWrite {
+public:
+    explicit DerivedTablesWrite(Database& db);
+    ~DerivedTablesWrite();
+    DerivedTablesWrite(const DerivedTablesWrite&) = delete;
+    DerivedTablesWrite& operator=(const DerivedTablesWrite&) = delete;
+
+private:
+    Database& db_;
+    bool active_;
+    int level_ = 2; // the synchronous level to return to
 };
 
 } // namespace holdfolio

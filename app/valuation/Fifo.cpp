@@ -3,15 +3,15 @@
 #include "app/valuation/Values.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <sqlcipher/sqlite3.h>
-#include <vector>
 
 namespace holdfolio::valuation {
 
 using valuation::dayNumber;
-using valuation::OptNumber;
 using valuation::orZero;
 
 SplitRatioError::SplitRatioError(const QString& security, const QString& date,
@@ -40,6 +40,87 @@ std::optional<double> splitRatio(const QString& category) {
     return ratio;
 }
 
+LotMatching matchFirstInFirstOut(std::span<const LotMove> moves) {
+    // What is left of a lot and its whole size, both in the units of the moment.
+    struct OpenLot {
+        size_t move;
+        double left, size;
+    };
+    // What is left of a sale that found no lot, in the units of the moment, and how many of the
+    // sale's own units one share of the moment makes.
+    struct WaitingSale {
+        size_t move;
+        double left, toSaleUnits;
+    };
+    std::deque<OpenLot> lots;
+    std::deque<WaitingSale> waiting;
+    LotMatching out;
+
+    const auto take = [&](OpenLot& lot, WaitingSale& sale) {
+        // The rest of the sale fits the lot when it exceeds it by no more than the tolerance:
+        // the rounding of a sold-off fractional holding must not become a piece of its own.
+        const double shares = sale.left <= lot.left + kShareTolerance ? sale.left : lot.left;
+        lot.left -= shares;
+        sale.left -= shares;
+        const double pieceShares = shares * sale.toSaleUnits;
+        if (pieceShares <= kShareTolerance)
+            return;
+        const LotMove& l = moves[lot.move];
+        const LotMove& s = moves[sale.move];
+        const double unitCost = l.net == 0 ? 0.0 : l.net / (lot.size * sale.toSaleUnits);
+        const double salePrice = s.net == 0 ? 0.0 : s.net / s.shares;
+        out.pieces.push_back(
+            {sale.move, lot.move, pieceShares, pieceShares * unitCost, pieceShares * salePrice});
+    };
+
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const LotMove& m = moves[i];
+        switch (m.kind) {
+        case LotMove::Kind::Split:
+            for (OpenLot& l : lots) {
+                l.left *= m.ratio;
+                l.size *= m.ratio;
+            }
+            for (WaitingSale& s : waiting) {
+                s.left *= m.ratio;
+                s.toSaleUnits /= m.ratio;
+            }
+            break;
+        case LotMove::Kind::Lot: {
+            if (m.shares <= kShareTolerance)
+                break;
+            OpenLot lot{i, m.shares, m.shares};
+            while (lot.left > kShareTolerance && !waiting.empty()) {
+                take(lot, waiting.front());
+                if (waiting.front().left <= kShareTolerance)
+                    waiting.pop_front();
+            }
+            if (lot.left > kShareTolerance)
+                lots.push_back(lot);
+            break;
+        }
+        case LotMove::Kind::Sale: {
+            if (m.shares <= kShareTolerance)
+                break;
+            WaitingSale sale{i, m.shares, 1};
+            while (sale.left > kShareTolerance && !lots.empty()) {
+                take(lots.front(), sale);
+                if (lots.front().left <= kShareTolerance)
+                    lots.pop_front();
+            }
+            if (sale.left > kShareTolerance)
+                waiting.push_back(sale);
+            break;
+        }
+        }
+    }
+    for (const OpenLot& l : lots)
+        out.openShares += l.left;
+    for (const WaitingSale& s : waiting)
+        out.unmatchedShares += s.left;
+    return out;
+}
+
 namespace {
 
 enum class Role : quint8 { Lot, Sale, Split, OtherSp };
@@ -49,38 +130,46 @@ struct Category {
     QString text;
     QByteArray utf8;
     Role role = Role::Lot;
-    bool cover = false; // "Cover" once trimmed
-    bool used = false;  // a lot, sale or split category of the build
-    // Position among the build's categories in case-blind order; equal ranks compare equal.
-    int rank = 0;
+    bool cover = false;          // "Cover" once trimmed
+    bool used = false;           // a lot, sale or split category of the build
+    std::optional<double> ratio; // of a split
 };
 
-// One transaction row of a security and side that the build looks at.
+// One transaction row of a security and side that the build looks at. Kept small: a large
+// account has a million of them.
 struct Row {
     qint64 rowid = 0;
-    QByteArrayView date, recTime; // in the build's text pool
+    QByteArrayView recTime;     // in the build's text pool
+    double shares = 0, net = 0; // 0 when empty
+    // A restated row's SHARES is multiplied by this: the product of the later splits' ratios.
+    double factor = 1;
     const Category* category = nullptr;
-    QByteArrayView firm; // sales only
-    bool firmNull = true;
-    OptNumber shares, net;
-    double day = 0;
-    Role role = Role::Lot;
-    // Derived by the split restatement.
-    OptNumber restatedShares, unitAvg, unadjShares, unadjUnitAvg;
+    quint32 pair = 0, date = 0, firm = 0; // firm 0: empty
+    bool hasShares = false, hasNet = false, restated = false;
 };
 
-struct Split {
-    size_t position; // in the walk order
-    double day;
-    double ratio;
-};
+// Held in blocks: a large account has a million rows, and a vector that grows holds its old
+// copy and its new one at once.
+using Rows = std::deque<Row>;
 
 struct Pair {
     QString security, side;
     QByteArray securityUtf8;
-    std::vector<Row> rows;
-    std::vector<size_t> walk, lots, sales; // walk: lots and split rows
-    std::vector<Split> splits;
+    bool hasSale = false;
+    std::vector<quint32> rows; // positions in Reading::rows, by date then entry
+};
+
+// What one build read. Rows point into the texts and categories, which live as long.
+struct Reading {
+    valuation::TextPool texts;
+    std::vector<std::unique_ptr<Category>> categories;
+    std::vector<QByteArrayView> dates; // distinct XDATE texts; an empty one stands for NULL too
+    std::vector<quint32> dateRank;     // each date's place in text order
+    std::vector<double> days;          // each date's day number; 0 when unreadable
+    std::vector<QByteArrayView> firms; // distinct FIRM texts of sales; the first is empty
+    Rows rows;                         // in ROWID order
+    std::vector<Pair> pairs;
+    std::vector<quint32> sold; // the pairs with a sale, in security then side order
 };
 
 // The categories compare without regard to case, as the report's selections always have.
@@ -106,201 +195,207 @@ bool usedCategory(QByteArrayView c) {
     return false;
 }
 
-// What one build read: the pairs, and the texts and categories their rows point into.
-struct Reading {
-    valuation::TextPool texts;
-    std::vector<std::unique_ptr<Category>> categories;
-    std::vector<Pair> pairs;
-};
-
-bool byDateThenEntry(const Row& a, const Row& b) {
-    if (const int c = valuation::compareText(a.date, b.date))
-        return c < 0;
-    if (const int c = valuation::compareText(a.recTime, b.recTime))
-        return c < 0;
-    return a.rowid < b.rowid;
+const Category* categoryOf(Reading& in, valuation::ByteMap<const Category*>& known,
+                           QByteArrayView text) {
+    if (const Category* const* found = known.find(text))
+        return *found;
+    auto c = std::make_unique<Category>();
+    c->text = QString::fromUtf8(text);
+    c->utf8 = text.toByteArray();
+    c->used = usedCategory(text);
+    c->role = roleOf(c->text);
+    c->cover = c->text.trimmed() == u"Cover";
+    if (c->role == Role::Split)
+        c->ratio = splitRatio(c->text);
+    const Category* category = c.get();
+    known.insert(text, category);
+    in.categories.push_back(std::move(c));
+    return category;
 }
 
-// Every security and side that has a sale, in security then side order, with its lots, sales
-// and split rows. One pass over invest in its stored order, grouped here rather than by an
-// ordered query, which would visit the table through the index row by row. Texts are kept as
-// the stored bytes; QStrings are made once per pair and per category, not per row.
-void readPairs(Database& db, Reading& in) {
+// The number standing for a text in `texts`, adding it when new.
+quint32 intern(valuation::TextPool& pool, valuation::ByteMap<quint32>& ids,
+               std::vector<QByteArrayView>& texts, QByteArrayView text) {
+    if (const quint32* id = ids.find(text))
+        return *id;
+    const auto id = quint32(texts.size());
+    texts.push_back(text.isNull() ? QByteArrayView("", 0) : pool.add(text));
+    ids.insert(text, id);
+    return id;
+}
+
+// The lots, sales and split rows of every security and side, and each pair with a sale in
+// entry order. One pass over invest in its stored order, grouped here rather than by an ordered
+// query, which would visit the table through the index row by row. Texts are kept as the
+// stored bytes, each date and firm once; QStrings are made once per pair and per category.
+void readRows(Database& db, Reading& in) {
     Statement s = db.prepare(QStringLiteral(
         "SELECT ROWID, SECURITY, L_S, XDATE, REC_TIME, CATAGORY, SHARES, NET, FIRM FROM invest"));
-    std::vector<Pair>& pairs = in.pairs;
-    valuation::ByteMap<size_t> index;
-    valuation::ByteMap<const Category*> categoryOf;
+    valuation::ByteMap<const Category*> categories;
+    valuation::ByteMap<quint32> pairOf, dateOf, firmOf;
+    in.firms.push_back({});
     QByteArray key;
+    bool inRowidOrder = true;
     while (s.next()) {
-        // The rows with a security, a side and a category the build uses; the categories are
-        // told apart here, once each, which costs less than a condition on every row. A null
-        // view is an empty value.
+        // Only rows with a category the build uses, a security and a side; a null view is an
+        // empty value.
         const QByteArrayView categoryText = s.bytes(5);
         if (categoryText.isNull())
             continue;
-        const Category* const* known = categoryOf.find(categoryText);
-        const Category* category = known ? *known : nullptr;
-        if (!category) {
-            auto c = std::make_unique<Category>();
-            c->text = QString::fromUtf8(categoryText);
-            c->utf8 = categoryText.toByteArray();
-            c->used = usedCategory(categoryText);
-            c->role = roleOf(c->text);
-            c->cover = c->text.trimmed() == u"Cover";
-            category = c.get();
-            categoryOf.insert(categoryText, category);
-            in.categories.push_back(std::move(c));
-        }
+        const Category* category = categoryOf(in, categories, categoryText);
         if (!category->used)
             continue;
         const QByteArrayView security = s.bytes(1);
         const QByteArrayView side = s.bytes(2);
         if (security.isNull() || side.isNull())
             continue;
-        key.clear();
+        key.truncate(0);
         key.append(security);
         key.append('\0');
         key.append(side);
-        size_t pairIndex;
-        if (const size_t* found = index.find(key)) {
+        quint32 pairIndex;
+        if (const quint32* found = pairOf.find(key)) {
             pairIndex = *found;
         } else {
-            pairIndex = pairs.size();
-            index.insert(key, pairIndex);
+            pairIndex = quint32(in.pairs.size());
+            pairOf.insert(key, pairIndex);
             Pair p;
             p.security = QString::fromUtf8(security);
             p.side = QString::fromUtf8(side);
             p.securityUtf8 = security.toByteArray();
-            pairs.push_back(std::move(p));
+            in.pairs.push_back(std::move(p));
         }
         Row r;
         r.rowid = s.integer(0);
-        r.date = in.texts.add(s.bytes(3));
-        r.recTime = in.texts.add(s.bytes(4));
+        r.pair = pairIndex;
         r.category = category;
-        r.shares = s.numberOrNull(6);
-        r.net = s.numberOrNull(7);
-        r.role = category->role;
-        if (r.role == Role::Sale) {
-            r.firm = in.texts.add(s.bytes(8));
-            r.firmNull = r.firm.isNull();
+        r.date = intern(in.texts, dateOf, in.dates, s.bytes(3));
+        r.recTime = in.texts.add(s.bytes(4));
+        r.hasShares = !s.isNull(6);
+        r.shares = s.number(6);
+        r.hasNet = !s.isNull(7);
+        r.net = s.number(7);
+        if (category->role == Role::Sale) {
+            in.pairs[pairIndex].hasSale = true;
+            if (!s.isNull(8))
+                r.firm = intern(in.texts, firmOf, in.firms, s.bytes(8));
         }
-        r.day = orZero(dayNumber(r.date));
-        pairs[pairIndex].rows.push_back(r);
+        inRowidOrder = inRowidOrder && (in.rows.empty() || in.rows.back().rowid < r.rowid);
+        in.rows.push_back(r);
     }
-    // Case-blind ranks of the categories, so the sort below compares numbers.
-    std::vector<Category*> sorted;
-    for (const auto& c : in.categories)
-        sorted.push_back(c.get());
-    std::sort(sorted.begin(), sorted.end(), [](const Category* a, const Category* b) {
-        return a->text.compare(b->text, Qt::CaseInsensitive) < 0;
-    });
-    for (size_t i = 0; i < sorted.size(); ++i)
-        sorted[i]->rank =
-            i > 0 && sorted[i]->text.compare(sorted[i - 1]->text, Qt::CaseInsensitive) == 0
-                ? sorted[i - 1]->rank
-                : int(i);
+    if (!inRowidOrder)
+        std::sort(in.rows.begin(), in.rows.end(),
+                  [](const Row& a, const Row& b) { return a.rowid < b.rowid; });
 
-    std::erase_if(pairs, [](const Pair& p) {
-        return std::none_of(p.rows.begin(), p.rows.end(),
-                            [](const Row& r) { return r.role == Role::Sale; });
+    std::vector<quint32> byText(in.dates.size());
+    for (quint32 i = 0; i < byText.size(); ++i)
+        byText[i] = i;
+    std::sort(byText.begin(), byText.end(), [&in](quint32 a, quint32 b) {
+        return valuation::compareText(in.dates[a], in.dates[b]) < 0;
     });
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-        return a.security != b.security ? a.security < b.security : a.side < b.side;
-    });
-    for (Pair& p : pairs) {
-        const auto dateThenEntry = [&p](size_t x, size_t y) {
-            return byDateThenEntry(p.rows[x], p.rows[y]);
-        };
-        // A split dated the same day as a purchase restates it: split categories sort after
-        // the lots' categories.
-        const auto byDateCategoryEntry = [&p](size_t x, size_t y) {
-            const Row& a = p.rows[x];
-            const Row& b = p.rows[y];
-            if (const int c = valuation::compareText(a.date, b.date))
-                return c < 0;
-            if (a.category->rank != b.category->rank)
-                return a.category->rank < b.category->rank;
+    in.dateRank.resize(in.dates.size());
+    for (quint32 i = 0; i < byText.size(); ++i)
+        in.dateRank[byText[i]] = i;
+    in.days.reserve(in.dates.size());
+    for (const QByteArrayView date : in.dates)
+        in.days.push_back(orZero(dayNumber(date)));
+
+    for (quint32 i = 0; i < in.rows.size(); ++i)
+        if (Pair& p = in.pairs[in.rows[i].pair]; p.hasSale)
+            p.rows.push_back(i);
+    for (quint32 i = 0; i < in.pairs.size(); ++i) {
+        Pair& p = in.pairs[i];
+        if (!p.hasSale)
+            continue;
+        in.sold.push_back(i);
+        // By date, then in the order of entry: the order in which a split's new shares were
+        // counted from the position, whatever the category of the rows around it.
+        std::sort(p.rows.begin(), p.rows.end(), [&in](quint32 x, quint32 y) {
+            const Row& a = in.rows[x];
+            const Row& b = in.rows[y];
+            if (a.date != b.date)
+                return in.dateRank[a.date] < in.dateRank[b.date];
             if (const int c = valuation::compareText(a.recTime, b.recTime))
                 return c < 0;
             return a.rowid < b.rowid;
-        };
-        for (size_t i = 0; i < p.rows.size(); ++i) {
-            if (p.rows[i].role == Role::Sale) {
-                p.sales.push_back(i);
-                continue;
-            }
-            p.walk.push_back(i);
-            if (p.rows[i].role == Role::Lot)
-                p.lots.push_back(i);
-        }
-        std::sort(p.walk.begin(), p.walk.end(), byDateCategoryEntry);
-        std::sort(p.lots.begin(), p.lots.end(), dateThenEntry);
-        std::sort(p.sales.begin(), p.sales.end(), dateThenEntry);
+        });
     }
+    std::sort(in.sold.begin(), in.sold.end(), [&in](quint32 a, quint32 b) {
+        const Pair& x = in.pairs[a];
+        const Pair& y = in.pairs[b];
+        return x.security != y.security ? x.security < y.security : x.side < y.side;
+    });
 }
 
-// Restates every lot of the pair into the units after all its splits: a lot bought before a
-// split has its shares multiplied by the ratio and its cost per share recomputed, while the
-// figures as recorded are kept beside them.
-void splitAdjustLots(Pair& pair) {
-    for (size_t k = 0; k < pair.walk.size(); ++k) {
-        Row& row = pair.rows[pair.walk[k]];
-        row.restatedShares = row.shares;
-        if (orZero(row.net) != 0 && orZero(row.shares) != 0)
-            row.unitAvg = *row.net / *row.shares;
-        row.unadjShares = row.shares;
-        row.unadjUnitAvg = row.unitAvg;
-        if (row.role != Role::Split)
+// Restates every lot of the pair into the units after all its splits: a lot entered before a
+// split has its shares multiplied by the ratio (and its cost per share follows), while the
+// figures as recorded are kept beside them. Sales are never restated. Throws SplitRatioError
+// for the first split without a usable ratio.
+void splitAdjustLots(Reading& in, const Pair& pair) {
+    for (const quint32 i : pair.rows) {
+        const Row& r = in.rows[i];
+        if (r.category->role == Role::Split && !r.category->ratio)
+            throw SplitRatioError(pair.security, QString::fromUtf8(in.dates[r.date]),
+                                  r.category->text);
+    }
+    double factor = 1;
+    for (auto it = pair.rows.rbegin(); it != pair.rows.rend(); ++it) {
+        Row& r = in.rows[*it];
+        if (r.category->role == Role::Sale)
             continue;
-        const std::optional<double> ratio = splitRatio(row.category->text);
-        if (!ratio)
-            throw SplitRatioError(pair.security, QString::fromUtf8(row.date), row.category->text);
-        pair.splits.push_back(Split{k, row.day, *ratio});
-        for (size_t j = 0; j < k; ++j) {
-            Row& earlier = pair.rows[pair.walk[j]];
-            if (orZero(earlier.restatedShares) > 0)
-                earlier.restatedShares = *earlier.restatedShares * *ratio;
-            if (orZero(earlier.net) != 0 && orZero(earlier.restatedShares) != 0)
-                earlier.unitAvg = *earlier.net / *earlier.restatedShares;
-        }
+        r.restated = true;
+        r.factor = factor;
+        if (r.category->role == Role::Split)
+            factor *= *r.category->ratio;
     }
 }
 
-// The derived columns of one restated row, for the copy into adjust.
-struct Restated {
-    qint64 rowid;
-    double values[4]; // SHARES, UNITAVG, UNADJSHARES, UNADJUNITAVG
-    quint8 present;   // bit n set when values[n] is not empty
-};
+// The derived columns of a restated row: SHARES (only lots of positive shares are restated),
+// UNITAVG, UNADJSHARES, UNADJUNITAVG. Empty where a figure is empty or a division has no
+// divisor.
+std::optional<double> restatedColumn(const Row& r, int column) {
+    const double shares = r.shares > 0 ? r.shares * r.factor : r.shares;
+    switch (column) {
+    case 0:
+        return r.hasShares ? std::optional(shares) : std::nullopt;
+    case 1:
+        return r.net != 0 && shares != 0 ? std::optional(r.net / shares) : std::nullopt;
+    case 2:
+        return r.hasShares ? std::optional(r.shares) : std::nullopt;
+    case 3:
+        return r.net != 0 && r.shares != 0 ? std::optional(r.net / r.shares) : std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
 
 // holdfolio_restated(ROWID, n): the n-th derived column of a restated row, NULL for other rows
 // and empty figures. The copy asks for every invest row in ROWID order, four times each, so the
 // cursor only ever steps forward; a search is the fallback for any other order.
 struct RestatedCursor {
-    const std::vector<Restated>* rows;
+    const Rows* rows;
     size_t at = 0;
 };
 
 void restatedValue(sqlite3_context* context, int, sqlite3_value** argv) {
     auto* cursor = static_cast<RestatedCursor*>(sqlite3_user_data(context));
-    const std::vector<Restated>& rows = *cursor->rows;
+    const Rows& rows = *cursor->rows;
     const qint64 rowid = sqlite3_value_int64(argv[0]);
-    const int column = sqlite3_value_int(argv[1]);
     size_t at = cursor->at;
     if (at < rows.size() && rows[at].rowid < rowid) {
         while (at < rows.size() && rows[at].rowid < rowid)
             ++at;
     } else if (at > 0 && rows[at - 1].rowid >= rowid) {
         at = size_t(std::lower_bound(rows.begin(), rows.end(), rowid,
-                                     [](const Restated& r, qint64 id) { return r.rowid < id; }) -
+                                     [](const Row& r, qint64 id) { return r.rowid < id; }) -
                     rows.begin());
     }
     cursor->at = at;
-    if (at < rows.size() && rows[at].rowid == rowid && column >= 0 && column < 4 &&
-        (rows[at].present & (1u << column)))
-        sqlite3_result_double(context, rows[at].values[column]);
+    std::optional<double> value;
+    if (at < rows.size() && rows[at].rowid == rowid && rows[at].restated)
+        value = restatedColumn(rows[at], sqlite3_value_int(argv[1]));
+    if (value)
+        sqlite3_result_double(context, *value);
     else
         sqlite3_result_null(context);
 }
@@ -309,8 +404,7 @@ void restatedValue(sqlite3_context* context, int, sqlite3_value** argv) {
 // an exception: the function must not outlive the rows it reads.
 class RestatedFunction {
 public:
-    RestatedFunction(Database& db, const std::vector<Restated>& rows)
-        : handle_(db.handle()), cursor_{&rows} {
+    RestatedFunction(Database& db, const Rows& rows) : handle_(db.handle()), cursor_{&rows} {
         if (sqlite3_create_function_v2(handle_, kName, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                        &cursor_, restatedValue, nullptr, nullptr,
                                        nullptr) != SQLITE_OK)
@@ -333,215 +427,163 @@ private:
 // columns. One statement: writing the derived columns row by row afterwards would cost more
 // than the copy itself. A restated row's SHARES is empty exactly when the recorded one is, so
 // the copy falls back to the recorded figure only for rows without a restatement.
-void copyTransactionsToAdjust(Database& db, const std::vector<Pair>& pairs) {
-    std::vector<Restated> derived;
-    for (const Pair& p : pairs)
-        for (size_t i : p.walk) {
-            const Row& r = p.rows[i];
-            Restated d{r.rowid, {}, 0};
-            const OptNumber* figures[4] = {&r.restatedShares, &r.unitAvg, &r.unadjShares,
-                                           &r.unadjUnitAvg};
-            for (int n = 0; n < 4; ++n)
-                if (*figures[n]) {
-                    d.values[n] = **figures[n];
-                    d.present |= quint8(1u << n);
-                }
-            derived.push_back(d);
-        }
-    std::sort(derived.begin(), derived.end(),
-              [](const Restated& a, const Restated& b) { return a.rowid < b.rowid; });
-    const RestatedFunction restated(db, derived);
+// The rows go into an emptied table and cannot conflict; OR FAIL tells the engine so, and it
+// then keeps no statement journal, which for a large account would hold a copy of every page
+// the statement rewrites, in memory.
+void copyTransactionsToAdjust(Database& db, const Rows& rows) {
+    const RestatedFunction restated(db, rows);
     db.exec(QStringLiteral("DELETE FROM adjust"));
     db.exec(QStringLiteral(
-        "INSERT INTO adjust (ROWID, SECURITY, XDATE, REC_TIME, SHARES, CATAGORY, PRICE,"
+        "INSERT OR FAIL INTO adjust (ROWID, SECURITY, XDATE, REC_TIME, SHARES, CATAGORY, PRICE,"
         " COMMISSION, NET, L_S, FIRM, UNITAVG, UNADJSHARES, UNADJUNITAVG)"
         " SELECT ROWID, SECURITY, XDATE, REC_TIME, coalesce(holdfolio_restated(ROWID, 0), SHARES),"
         " CATAGORY, PRICE, COMMISSION, NET, L_S, FIRM, holdfolio_restated(ROWID, 1),"
         " holdfolio_restated(ROWID, 2), holdfolio_restated(ROWID, 3) FROM invest"));
 }
 
-struct Piece {
-    double shares = 0, basis = 0, proceeds = 0;
-};
+// Appends rows to FIFO in order, many to a statement: one statement per row would spend more
+// on running statements than on storing the rows. The texts are bound without copies from the
+// build's reading, which outlives the writer. OR FAIL as for adjust: the table was emptied.
+class FifoWriter {
+public:
+    explicit FifoWriter(Database& db, const Reading& in) : db_(db), in_(in) {}
 
-// One FIFO row; the texts point into the build's reading, which outlives the writing.
-struct FifoRow {
-    QByteArrayView security, firm, category, buy, sold;
-    double shares, basis, proceeds, gain;
-    OptNumber percent;
-    bool longTerm;
-};
-
-void writeFifoRow(std::vector<FifoRow>& out, const QByteArray& security, const Row& sale,
-                  const Row& lot, const Piece& piece) {
-    if (piece.shares == 0)
-        return;
-    double gain = piece.proceeds - piece.basis;
-    OptNumber percent;
-    if (gain != 0 && piece.basis != 0)
-        percent = gain / piece.basis * 100;
-    // A cover that buys back below the short sale's price is a gain.
-    if (sale.category->cover) {
-        gain = -gain;
-        if (percent)
-            percent = -*percent;
+    void add(const Pair& pair, const Row& sale, const Row& lot, const MatchedPiece& piece) {
+        buffer_[count_++] = {&pair, &sale, &lot, piece};
+        if (count_ == kBatch)
+            flush();
     }
-    out.push_back(FifoRow{security, sale.firmNull ? QByteArrayView() : sale.firm,
-                          sale.category->utf8, lot.date, sale.date, piece.shares, piece.basis,
-                          piece.proceeds, gain, percent, sale.day - lot.day > 365});
-}
+    // Writes what is still buffered.
+    void finish() {
+        if (count_ > 0)
+            flush();
+    }
 
-// Appends the rows to FIFO in order, many to a statement: one statement per row would spend
-// more on running statements than on storing the rows. The texts are bound without copies.
-void insertFifoRows(Database& db, const std::vector<FifoRow>& rows) {
-    constexpr size_t kBatch = 64;
-    constexpr int kColumns = 11;
-    const auto insertFor = [](size_t count) {
-        QString sql = QStringLiteral(
-            "INSERT INTO FIFO (SECURITY, FIRM, CATAGORY, BUY, SOLD, SHARES, BASIS, PROCEEDS,"
-            " SELLGL, PERCENT, TSTAT) VALUES ");
+private:
+    static constexpr size_t kBatch = 64;
+    static constexpr int kColumns = 11;
+    struct Buffered {
+        const Pair* pair;
+        const Row* sale;
+        const Row* lot;
+        MatchedPiece piece;
+    };
+
+    static QString insertFor(size_t count) {
+        QString sql = QStringLiteral("INSERT OR FAIL INTO FIFO (SECURITY, FIRM, CATAGORY, BUY, "
+                                     "SOLD, SHARES, BASIS, PROCEEDS,"
+                                     " SELLGL, PERCENT, TSTAT) VALUES ");
         for (size_t i = 0; i < count; ++i)
             sql += i == 0 ? QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)")
                           : QStringLiteral(",(?,?,?,?,?,?,?,?,?,?,?)");
         return sql;
-    };
-    std::optional<Statement> full;
-    for (size_t from = 0; from < rows.size(); from += kBatch) {
-        const size_t count = std::min(kBatch, rows.size() - from);
+    }
+
+    void flush() {
         std::optional<Statement> last;
         Statement* insert;
-        if (count == kBatch) {
-            if (!full)
-                full.emplace(db, insertFor(kBatch));
-            insert = &*full;
+        if (count_ == kBatch) {
+            if (!full_)
+                full_.emplace(db_, insertFor(kBatch));
+            insert = &*full_;
             insert->reset();
         } else {
-            last.emplace(db, insertFor(count));
+            last.emplace(db_, insertFor(count_));
             insert = &*last;
         }
-        for (size_t i = 0; i < count; ++i) {
-            const FifoRow& r = rows[from + i];
+        for (size_t i = 0; i < count_; ++i) {
+            const Buffered& b = buffer_[i];
+            const Row& sale = *b.sale;
+            const Row& lot = *b.lot;
+            double gain = b.piece.proceeds - b.piece.basis;
+            std::optional<double> percent;
+            if (gain != 0 && b.piece.basis != 0)
+                percent = gain / b.piece.basis * 100;
+            // A cover that buys back below the short sale's price is a gain.
+            if (sale.category->cover) {
+                gain = -gain;
+                if (percent)
+                    percent = -*percent;
+            }
             const int at = int(i) * kColumns;
-            insert->bindStaticText(at + 1, r.security);
-            if (r.firm.isNull())
+            insert->bindStaticText(at + 1, b.pair->securityUtf8);
+            if (sale.firm == 0)
                 insert->bindNull(at + 2);
             else
-                insert->bindStaticText(at + 2, r.firm);
-            insert->bindStaticText(at + 3, r.category);
-            insert->bindStaticText(at + 4, r.buy);
-            insert->bindStaticText(at + 5, r.sold);
-            insert->bindNumber(at + 6, r.shares);
-            insert->bindNumber(at + 7, r.basis);
-            insert->bindNumber(at + 8, r.proceeds);
-            insert->bindNumber(at + 9, r.gain);
-            if (r.percent)
-                insert->bindNumber(at + 10, *r.percent);
+                insert->bindStaticText(at + 2, in_.firms[sale.firm]);
+            insert->bindStaticText(at + 3, sale.category->utf8);
+            insert->bindStaticText(at + 4, in_.dates[lot.date]);
+            insert->bindStaticText(at + 5, in_.dates[sale.date]);
+            insert->bindNumber(at + 6, b.piece.shares);
+            insert->bindNumber(at + 7, b.piece.basis);
+            insert->bindNumber(at + 8, b.piece.proceeds);
+            insert->bindNumber(at + 9, gain);
+            if (percent)
+                insert->bindNumber(at + 10, *percent);
             else
                 insert->bindNull(at + 10);
-            insert->bindStaticText(at + 11, r.longTerm ? "LT" : "ST");
+            const bool longTerm = in_.days[sale.date] - in_.days[lot.date] > 365;
+            insert->bindStaticText(at + 11, longTerm ? "LT" : "ST");
         }
         insert->run();
+        count_ = 0;
     }
-}
 
-// Matches the pair's sales to its lots, oldest first. A sale's shares are in the units of its
-// own date (after the splits dated on or before it), so each lot is taken in those units: its
-// recorded shares times the ratios of the splits between the lot and the sale. What is left of
-// a lot carries to the next sale, converted by the splits between the two sales.
-void matchSellsToLots(std::vector<FifoRow>& out, Pair& pair) {
-    std::vector<size_t> walkPosition(pair.rows.size());
-    for (size_t k = 0; k < pair.walk.size(); ++k)
-        walkPosition[pair.walk[k]] = k;
-    const auto lot = [&](size_t li) -> const Row& { return pair.rows[pair.lots[li]]; };
-    const auto sale = [&](size_t si) -> const Row& { return pair.rows[pair.sales[si]]; };
+    Database& db_;
+    const Reading& in_;
+    std::array<Buffered, kBatch> buffer_{};
+    size_t count_ = 0;
+    std::optional<Statement> full_;
+};
 
-    // The lot's shares in the units of a sale dated `day`.
-    const auto lotShares = [&](size_t li, double day) {
-        double shares = orZero(lot(li).shares);
-        if (shares <= 0)
-            return shares;
-        const size_t position = walkPosition[pair.lots[li]];
-        for (const Split& s : pair.splits) {
-            const bool afterLot = s.position > position;
-            if (afterLot && s.day <= day)
-                shares *= s.ratio;
-            else if (!afterLot && s.day > day)
-                shares /= s.ratio;
+// Matches the pair's sales to its lots and writes the pieces.
+FifoPosition matchSellsToLots(const Reading& in, const Pair& pair, FifoWriter& writer) {
+    std::vector<LotMove> moves;
+    std::vector<quint32> rowOf; // the row of each move
+    moves.reserve(pair.rows.size());
+    rowOf.reserve(pair.rows.size());
+    for (const quint32 i : pair.rows) {
+        const Row& r = in.rows[i];
+        switch (r.category->role) {
+        case Role::OtherSp:
+            continue;
+        case Role::Split:
+            moves.push_back({LotMove::Kind::Split, 0, 0, *r.category->ratio});
+            break;
+        case Role::Lot:
+            moves.push_back({LotMove::Kind::Lot, r.shares, r.net, 1});
+            break;
+        case Role::Sale:
+            moves.push_back({LotMove::Kind::Sale, r.shares, r.net, 1});
+            break;
         }
-        return shares;
-    };
-    const auto unitCost = [&](size_t li, double day) {
-        const double net = orZero(lot(li).net);
-        const double shares = lotShares(li, day);
-        return net != 0 && shares != 0 ? net / shares : 0.0;
-    };
-    const auto unitsBetween = [&](double fromDay, double toDay) {
-        double factor = 1;
-        for (const Split& s : pair.splits)
-            if (s.day > fromDay && s.day <= toDay)
-                factor *= s.ratio;
-        return factor;
-    };
-    const auto salePrice = [](const Row& r) {
-        const double net = orZero(r.net);
-        return net == 0 ? 0.0 : net / orZero(r.shares);
-    };
-
-    const size_t saleCount = pair.sales.size();
-    const size_t lotCount = pair.lots.size();
-    size_t si = 0, li = 0;
-    double saleRemainder = orZero(sale(0).shares);
-    double lotRemainder = lotCount > 0 ? lotShares(0, sale(0).day) : 0.0;
-    while (saleRemainder > 0) {
-        if (saleRemainder <= lotRemainder) {
-            const Row& current = sale(si);
-            Piece piece;
-            piece.shares = saleRemainder;
-            piece.proceeds = piece.shares * salePrice(current);
-            piece.basis = piece.shares * unitCost(li, current.day);
-            lotRemainder -= piece.shares;
-            writeFifoRow(out, pair.securityUtf8, current, lot(li), piece);
-            if (++si < saleCount) {
-                lotRemainder *= unitsBetween(current.day, sale(si).day);
-                saleRemainder = orZero(sale(si).shares);
-            } else {
-                saleRemainder = 0;
-            }
-        }
-        if (saleRemainder > lotRemainder && si < saleCount) {
-            const Row& current = sale(si);
-            Piece piece;
-            piece.shares = lotRemainder;
-            saleRemainder -= piece.shares;
-            if (li < lotCount) {
-                piece.basis = piece.shares * unitCost(li, current.day);
-                piece.proceeds = piece.shares * salePrice(current);
-                writeFifoRow(out, pair.securityUtf8, current, lot(li), piece);
-            }
-            if (++li < lotCount)
-                lotRemainder = lotShares(li, current.day);
-            else
-                saleRemainder = 0;
-        }
+        rowOf.push_back(i);
     }
+    const LotMatching matching = matchFirstInFirstOut(moves);
+    for (const MatchedPiece& piece : matching.pieces)
+        writer.add(pair, in.rows[rowOf[piece.sale]], in.rows[rowOf[piece.lot]], piece);
+    return {pair.security, pair.side, matching.openShares, matching.unmatchedShares};
 }
 
 } // namespace
 
-void buildFifoReport(Database& db) {
+std::vector<FifoPosition> buildFifoReport(Database& db) {
+    const DerivedTablesWrite derived(db);
     DbTransaction tx(db);
-    Reading reading;
-    readPairs(db, reading);
-    std::vector<Pair>& pairs = reading.pairs;
-    for (Pair& p : pairs)
-        splitAdjustLots(p);
-    copyTransactionsToAdjust(db, pairs);
-    std::vector<FifoRow> rows;
-    for (Pair& p : pairs)
-        matchSellsToLots(rows, p);
+    Reading in;
+    readRows(db, in);
+    for (const quint32 p : in.sold)
+        splitAdjustLots(in, in.pairs[p]);
+    copyTransactionsToAdjust(db, in.rows);
     db.exec(QStringLiteral("DELETE FROM FIFO"));
-    insertFifoRows(db, rows);
+    FifoWriter writer(db, in);
+    std::vector<FifoPosition> positions;
+    positions.reserve(in.sold.size());
+    for (const quint32 p : in.sold)
+        positions.push_back(matchSellsToLots(in, in.pairs[p], writer));
+    writer.finish();
     tx.commit();
+    return positions;
 }
 
 } // namespace holdfolio::valuation

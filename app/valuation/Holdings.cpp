@@ -276,6 +276,7 @@ PositionFigures positionFigures(OptNumber price, double totalShares, OptNumber n
 }
 
 void rebuildHoldings(Database& db, const TotalsState& state) {
+    const DerivedTablesWrite derived(db);
     DbTransaction tx(db);
     db.exec(QStringLiteral("DELETE FROM UpdateV"));
     const Scan scan = scanTransactions(db, state.filter, {true, !state.rememberedCash, true});

@@ -13,8 +13,6 @@
 namespace holdfolio::bench {
 namespace {
 
-constexpr int kSecurities = 200;
-constexpr int kYears = 20;
 constexpr double kCommission = 9.99;
 
 // splitmix64: small, fast and the same on every platform.
@@ -79,21 +77,23 @@ Kind pickKind(Random& r) {
 
 } // namespace
 
-GeneratedAccount generateAccount(const QString& root, const QString& name, int transactions,
-                                 quint64 seed) {
+GeneratedAccount generateAccount(const QString& root, const QString& name,
+                                 const AccountShape& shape) {
+    const int transactions = shape.transactions;
+    const int securityCount = shape.securities;
     GeneratedAccount out;
     out.transactions = transactions;
     const double openingCash = 100000;
     out.path = createAccount(
         root, {name, QStringLiteral("Personal"), QStringLiteral("FIFO "), openingCash});
     std::unique_ptr<Database> db = connectAccount(out.path);
-    Random r(seed);
+    Random r(shape.seed);
 
     const QStringList firms = {QStringLiteral("Alpha Brokerage"), QStringLiteral("Beta Securities"),
                                QStringLiteral("Gamma Invest"), QStringLiteral("Delta Trade")};
-    std::vector<Position> positions(kSecurities);
+    std::vector<Position> positions(static_cast<size_t>(securityCount));
     QStringList securities;
-    for (int i = 0; i < kSecurities; ++i) {
+    for (int i = 0; i < securityCount; ++i) {
         securities << QStringLiteral("Security %1 Holdings").arg(i + 1, 3, 10, QLatin1Char('0'));
         positions[size_t(i)].price = 5 + r.unit() * 195;
     }
@@ -104,13 +104,19 @@ GeneratedAccount generateAccount(const QString& root, const QString& name, int t
                         "CATAGORY", "NET", "NETD", "CASHDIV", "NEWSHARES", "REC_TIME", "L_S",
                         "SELLGL", "SELLBASIS", "FIRM", "NETCASH"});
     const QDate start(2005, 1, 3);
-    const qint64 days = start.daysTo(start.addYears(kYears));
+    const qint64 days = start.daysTo(start.addYears(shape.years));
     double cash = openingCash;
+    QDate lastDay;
+    int ofDay = 0;
     for (int i = 0; i < transactions; ++i) {
         const QDate day = start.addDays(qint64(i) * days / transactions);
-        const QDateTime recTime(day, QTime(9, 0).addSecs(i % 28800));
+        // Entered in the order generated, a second apart, so a day's rows sort by entry time
+        // into the order in which each split's new shares were counted.
+        ofDay = day == lastDay ? ofDay + 1 : 0;
+        lastDay = day;
+        const QDateTime recTime(day, QTime(9, 0).addSecs(ofDay));
         // Squaring the draw makes low-numbered securities busier, so one stands out.
-        const int s = int(kSecurities * r.unit() * r.unit());
+        const int s = int(securityCount * r.unit() * r.unit());
         Position& p = positions[size_t(s)];
         p.price = std::max(0.5, p.price * (1 + (r.unit() - 0.5) * 0.06));
         const double price = cents(p.price);
@@ -271,7 +277,7 @@ GeneratedAccount generateAccount(const QString& root, const QString& name, int t
                      {"SECURITY", "XTYPE", "SYMBOL", "EXCHANGE", "CURR_PRICE", "HIGHPRICE",
                       "LOWPRICE", "VOLUME", "CHANGE1", "QUOTE_DATE", "BID", "ASK", "COMPANY"});
     static const char* types[] = {"Stock", "Mutual Fund", "Bond", "Option"};
-    for (int i = 0; i < kSecurities; ++i) {
+    for (int i = 0; i < securityCount; ++i) {
         const double price = cents(positions[size_t(i)].price);
         info.insert({securities[i], QString::fromLatin1(types[i % 4]),
                      QStringLiteral("S%1").arg(i + 1, 3, 10, QLatin1Char('0')),

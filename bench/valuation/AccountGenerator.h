@@ -1,6 +1,7 @@
-// Large, deterministic accounts for the valuation benchmarks: the same seed always writes the
-// same rows. Rows go straight into invest and info with the signs and amounts the entry form
-// gives each kind, over 200 securities, 20 years and several brokerage firms.
+// Large, deterministic accounts for the valuation benchmarks and tests: the same shape always
+// writes the same rows. Rows go straight into invest and info with the signs and amounts the
+// entry form gives each kind (a split's new shares counted from the position as entered so far),
+// over 200 securities, 20 years and several brokerage firms unless told otherwise.
 #pragma once
 
 #include <QString>
@@ -14,8 +15,15 @@ struct GeneratedAccount {
     int transactions = 0; // rows written besides the Info row and the opening deposit
 };
 
-// Creates account `name` under root with `transactions` rows. Throws StoreError.
-GeneratedAccount generateAccount(const QString& root, const QString& name, int transactions,
-                                 quint64 seed = 20240601);
+struct AccountShape {
+    int transactions = 1000;
+    int securities = 200;
+    int years = 20; // the transactions are spread evenly over them, a day's rows a second apart
+    quint64 seed = 20240601;
+};
+
+// Creates account `name` under root. Throws StoreError.
+GeneratedAccount generateAccount(const QString& root, const QString& name,
+                                 const AccountShape& shape);
 
 } // namespace holdfolio::bench

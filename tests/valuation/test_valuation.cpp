@@ -625,9 +625,9 @@ void TestValuation::fifoMatching_data() {
            " 2001-09-01 sell 100 700"
         << QStringList{"50 500 600 100 20 ST 2001-01-01 2001-03-01",
                        "100 500 700 200 40 ST 2001-01-01 2001-09-01"};
-    QTest::newRow("split entered before a same-day purchase still restates it")
-        << "2001-01-01 split 2/1 0; 2001-01-01 buy 100 1000; 2001-02-01 sell 200 1200"
-        << QStringList{"200 1000 1200 200 20 ST 2001-01-01 2001-02-01"};
+    QTest::newRow("split entered before a same-day purchase leaves it as entered")
+        << "2001-01-01 split 2/1 0; 2001-01-01 buy 100 1000; 2001-02-01 sell 100 1200"
+        << QStringList{"100 1000 1200 200 20 ST 2001-01-01 2001-02-01"};
     QTest::newRow("reverse split") << "buy 100 1000; split 1/2 -50; sell 50 600"
                                    << QStringList{"50 1000 600 -400 -40 ST 2001-01-02 2001-01-04"};
     QTest::newRow("several splits, a sale between them")
