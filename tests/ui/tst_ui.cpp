@@ -990,9 +990,6 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("Buy") << "BuySecurity"
                              << "\"Buy\" is not available yet in this release of Holdfolio.";
-        QTest::newRow("Add Password")
-            << "MAddPassword"
-            << "\"Add Password\" is not available yet in this release of Holdfolio.";
     }
     void commandsThatComeLaterSaySo() {
         QFETCH(QString, item);
