@@ -709,6 +709,10 @@ void MainWindow::showAbout() {
     showAboutForm();
 }
 
+SecurityCardListWindow* MainWindow::securityCardList() const {
+    return cardList_;
+}
+
 void MainWindow::showSecurityCards() {
     if (cardList_) {
         cardList_->raise();

@@ -70,7 +70,7 @@ public:
     // The help window once opened, else null.
     HelpWindow* helpWindow() const { return helpWindow_; }
     // The security card list while it is open, else null.
-    SecurityCardListWindow* securityCardList() const { return cardList_; }
+    SecurityCardListWindow* securityCardList() const;
     QLabel* statusPanel(int index) const; // 1..4
 
     // The start-up form, modally, unless the user chose not to see it at start-up.

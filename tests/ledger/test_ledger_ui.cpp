@@ -82,6 +82,9 @@ private slots:
         QCOMPARE(child<QComboBox>(&d, "cboType")->currentText(), QStringLiteral("Money Market"));
         QCOMPARE(child<QLineEdit>(&d, "mePhone")->text(), QStringLiteral("(212)555-1234"));
         grab(&d, "security-card");
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
         // Typed keys: capitals in the symbol; an apostrophe in the name is refused at once.
         auto* symbol = child<QLineEdit>(&d, "txtSymbol");
         symbol->clear();
