@@ -11,6 +11,7 @@
 #include <QtTest>
 
 using namespace holdfolio;
+using namespace holdfolio::valuation;
 using holdfolio::test::ValuationFixture;
 
 namespace {
