@@ -151,8 +151,9 @@ void MainWindow::buildPages() {
     connect(updatePage_, &UpdatePage::settingClicked, this, &MainWindow::saveSettings);
 
     reportsPage_ = new ReportsPage([this] { return session_->account(); });
-    const std::array<Page*, 5> pages = {accountsPage_, new ActivityPage, updatePage_,
-                                        new GraphsPage, reportsPage_};
+    const std::array<Page*, 5> pages = {
+        accountsPage_, new ActivityPage([this] { return session_->account(); }, totals_),
+        updatePage_, new GraphsPage, reportsPage_};
     for (std::size_t i = 0; i < pages.size(); ++i)
         pages_->addTab(pages[i], QLatin1StringView(kPageCaptions[i]));
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::pageSwitched);
