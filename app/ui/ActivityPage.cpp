@@ -1,11 +1,470 @@
 #include "app/ui/ActivityPage.h"
 
-namespace holdfolio {
+#include "app/session/Figures.h"
+#include "app/store/Account.h"
+#include "app/ui/MessageBox.h"
+#include "app/ui/ShownAmount.h"
+#include "common/FormatFloat.h"
 
-ActivityPage::ActivityPage(QWidget* parent) : Page(parent) {
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace holdfolio {
+namespace {
+
+// The grid's row colours, white text on green and olive rows by record number.
+class RowColours : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::BackgroundRole)
+            return QColor(
+                QRgb(QIdentityProxyModel::data(index, ActivityListModel::RowColourRole).toUInt()));
+        if (role == Qt::ForegroundRole)
+            return QColor(Qt::white);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// Read-only grid in which Enter moves to the next cell, as Tab does.
+class TransactionGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QTableView::keyPressEvent(&tab);
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+};
+
+const char* const kTabs[] = {"Activity Details", "Buy",   "Sell", "Short", "Cover",
+                             "Dividend",         "Spilt", "Cash", "Edit"};
+const char* const kPanelNames[] = {"Panel1", "Panel2", "Panel3", "Panel4",
+                                   "Panel5", "Panel6", "Panel7", "Panel8"};
+const char* const kCaptions[] = {"Account Value", "Cash Balance",  "Total Shares", "Avg Price",
+                                 "Total Cost",    "Current Value", "Gain/Loss",    "Percent"};
+const char* const kLabelNames[] = {
+    "lblCurrentValue", "lblCash",    "lblTotShares", "lblAvgPriceDisplay",
+    "lblTotCost",      "lblCurrVal", "lblGL",        "lblPercent"};
+enum Figure { Value, Cash, Shares, Avg, Cost, Current, Gain, Percent };
+
+QColor colourOf(FigureColour c, const QPalette& palette) {
+    switch (c) {
+    case FigureColour::Green:
+        return QColor(0, 128, 0);
+    case FigureColour::Red:
+        return Qt::red;
+    case FigureColour::Black:
+        break;
+    }
+    return palette.color(QPalette::WindowText);
+}
+
+} // namespace
+
+ActivityPage::ActivityPage(std::function<Account*()> account, valuation::TotalsState& totals,
+                           QWidget* parent)
+    : Page(parent), account_(std::move(account)), totals_(totals) {
     setObjectName(QStringLiteral("sTabSheet2"));
-    addComingText(QStringLiteral("Not available yet: the transaction list of the open account, "
-                                 "with its summary figures, will be shown here."));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+
+    // The entries these tabs start come with the entry form.
+    tabs_ = new QTabBar;
+    tabs_->setObjectName(QStringLiteral("TabControl1"));
+    for (const char* t : kTabs)
+        tabs_->addTab(QLatin1StringView(t));
+    tabs_->setEnabled(false);
+    layout->addWidget(tabs_);
+
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("sPanel2"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(4, 2, 4, 2);
+    barLayout->addWidget(new QLabel(QStringLiteral("Market Price:")));
+    price_ = new QLineEdit;
+    price_->setObjectName(QStringLiteral("esCurrPrice"));
+    price_->setReadOnly(true);
+    price_->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000.0000")));
+    barLayout->addWidget(price_);
+    updatePrice_ = new QToolButton;
+    updatePrice_->setObjectName(QStringLiteral("spButUpdatePrice"));
+    updatePrice_->setText(QStringLiteral("..."));
+    updatePrice_->setToolTip(QStringLiteral("Change current market price"));
+    updatePrice_->setEnabled(false);
+    barLayout->addWidget(updatePrice_);
+    barLayout->addSpacing(12);
+    barLayout->addWidget(new QLabel(QStringLiteral("Select Security:")));
+    pick_ = new QComboBox;
+    pick_->setObjectName(QStringLiteral("cboPickSecurity"));
+    pick_->setMinimumContentsLength(18);
+    pick_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    barLayout->addWidget(pick_);
+    shownPick_ = new QLineEdit;
+    shownPick_->setObjectName(QStringLiteral("txtSecDisp"));
+    shownPick_->setReadOnly(true);
+    shownPick_->setFocusPolicy(Qt::NoFocus);
+    shownPick_->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 14);
+    shownPick_->hide();
+    barLayout->addWidget(shownPick_);
+    stocks_ = new QRadioButton(QStringLiteral("Stocks"));
+    stocks_->setObjectName(QStringLiteral("optStocks"));
+    stocks_->setChecked(true);
+    firm_ = new QRadioButton(QStringLiteral("Brokerage Firm"));
+    firm_->setObjectName(QStringLiteral("optFirm"));
+    all_ = new QCheckBox(QStringLiteral("All"));
+    all_->setObjectName(QStringLiteral("optViewAll"));
+    all_->setChecked(true);
+    barLayout->addWidget(stocks_);
+    barLayout->addWidget(firm_);
+    barLayout->addWidget(all_);
+    barLayout->addSpacing(12);
+    barLayout->addWidget(new QLabel(QStringLiteral("Sort Order:")));
+    sortText_ = new QLabel;
+    sortText_->setObjectName(QStringLiteral("lblSort1"));
+    barLayout->addWidget(sortText_);
+    barLayout->addStretch(1);
+    layout->addWidget(bar);
+
+    grid_ = new TransactionGrid;
+    grid_->setObjectName(QStringLiteral("dbgTrans"));
+    auto* colours = new RowColours(this);
+    colours->setSourceModel(&model_);
+    grid_->setModel(colours);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setTabKeyNavigation(true);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid_->verticalHeader()->setDefaultSectionSize(17);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->horizontalHeader()->setSortIndicatorShown(true);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    QPalette gridPalette = grid_->palette();
+    gridPalette.setColor(QPalette::Base, Qt::black);
+    gridPalette.setColor(QPalette::Text, Qt::white);
+    grid_->setPalette(gridPalette);
+    grid_->installEventFilter(this);
+    layout->addWidget(grid_, 1);
+
+    summary_ = new QFrame;
+    summary_->setObjectName(QStringLiteral("sPanel1"));
+    const int figureHeight = fontMetrics().height() * 2 + 12;
+    summary_->setFixedHeight(figureHeight + 4);
+    for (int i = 0; i < 8; ++i) {
+        auto* panel = new QFrame(summary_);
+        panel->setObjectName(QLatin1StringView(kPanelNames[i]));
+        panel->setFrameShape(QFrame::StyledPanel);
+        auto* v = new QVBoxLayout(panel);
+        v->setContentsMargins(2, 2, 2, 2);
+        v->setSpacing(0);
+        auto* caption = new QLabel(QLatin1StringView(kCaptions[i]));
+        caption->setAlignment(Qt::AlignCenter);
+        figures_[i] = new QLabel;
+        figures_[i]->setObjectName(QLatin1StringView(kLabelNames[i]));
+        figures_[i]->setAlignment(Qt::AlignCenter);
+        QFont bold = figures_[i]->font();
+        bold.setBold(true);
+        figures_[i]->setFont(bold);
+        v->addWidget(caption);
+        v->addWidget(figures_[i]);
+        panel->setFixedHeight(figureHeight);
+        panels_[i] = panel;
+    }
+    side_ = new QLabel(panels_[Percent]);
+    side_->setObjectName(QStringLiteral("lblLS"));
+    side_->hide();
+    layout->addWidget(summary_);
+
+    connect(pick_, &QComboBox::activated, this, &ActivityPage::pickChosen);
+    connect(all_, &QCheckBox::clicked, this, [this](bool checked) {
+        shownPick_->hide();
+        runGuarded(this, [&] {
+            state_.setAll(checked);
+            reload();
+            refreshFigures();
+        });
+        grid_->setFocus();
+    });
+    connect(stocks_, &QRadioButton::clicked, this, &ActivityPage::viewChosen);
+    connect(firm_, &QRadioButton::clicked, this, &ActivityPage::viewChosen);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &ActivityPage::titleClicked);
+    connect(grid_, &QTableView::clicked, this,
+            [this] { grid_->setSelectionBehavior(QAbstractItemView::SelectRows); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ActivityPage::currentRowChanged);
+    connect(grid_, &QWidget::customContextMenuRequested, this, &ActivityPage::showMenu);
+    sortText_->setText(state_.sortText());
+}
+
+QWidget* ActivityPage::firstFocus() const {
+    return grid_;
+}
+
+void ActivityPage::bindAccount() {
+    Account* account = account_();
+    if (account == bound_)
+        return;
+    if (bound_)
+        disconnect(bound_, nullptr, this, nullptr);
+    bound_ = account;
+    if (!account)
+        return;
+    connect(account, &Account::transactionsChanged, this, [this] {
+        runGuarded(this, [&] {
+            reload();
+            refreshFigures();
+        });
+    });
+    // The rows belong to this account's file: forget them with it.
+    connect(account, &QObject::destroyed, this, [this] {
+        model_.reload(nullptr, {});
+        refillPickList();
+    });
+}
+
+void ActivityPage::showStep() {
+    bindAccount();
+    state_.showStep();
+    all_->setChecked(true);
+    shownPick_->hide();
+    runGuarded(this, [&] {
+        reload();
+        refreshFigures();
+    });
+    grid_->setFocus();
+}
+
+void ActivityPage::reload() {
+    Account* account = bound_;
+    reloading_ = true;
+    const int remembered = state_.rememberedRow;
+    try {
+        model_.reload(account ? &account->db() : nullptr, state_.listStatement());
+    } catch (...) {
+        reloading_ = false;
+        throw;
+    }
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (int c = 0; c < model_.columnCount(); ++c) {
+        const ActivityField* f = activityField(model_.columns()[c]);
+        if (f && f->widthChars > 0)
+            grid_->setColumnWidth(c, digit * f->widthChars + 8);
+        else if (f && f->kind == ActivityField::Kind::DateTime)
+            grid_->setColumnWidth(
+                c, fontMetrics().horizontalAdvance(QStringLiteral("12/31/2030 12:59:59 PM")) + 12);
+    }
+    refillPickList();
+    if (state_.all()) {
+        shownPick_->hide();
+    } else {
+        shownPick_->setText(state_.pick());
+        shownPick_->setVisible(!state_.pick().isEmpty());
+    }
+    sortText_->setText(state_.sortText());
+    showSortMark();
+    reloading_ = false;
+    // The cursor goes back to the same position in the new order; past the end it stays out.
+    if (model_.rowCount() > 0) {
+        const int row = qBound(0, remembered, model_.rowCount() - 1);
+        grid_->setCurrentIndex(grid_->model()->index(row, 0));
+    } else {
+        currentRowChanged();
+    }
+}
+
+void ActivityPage::refillPickList() {
+    Account* account = bound_;
+    pick_->blockSignals(true);
+    pick_->clear();
+    if (account)
+        pick_->addItems(pickList(account->db(), state_.view()));
+    pick_->setCurrentIndex(-1); // the pick itself stays in force
+    pick_->blockSignals(false);
+}
+
+void ActivityPage::refreshFigures() {
+    Account* account = bound_;
+    if (!account) {
+        for (QLabel* l : figures_)
+            l->clear();
+        return;
+    }
+    totals_.filter = state_.firmFilter();
+    const ShownTotals shown = shownTotals(valuation::refreshAccountTotals(account->db(), totals_));
+    showAmount(figures_[Value], shown.value);
+    showAmount(figures_[Cash], shown.cash);
+}
+
+void ActivityPage::currentRowChanged() {
+    if (reloading_)
+        return;
+    const int row = grid_->currentIndex().row();
+    Account* account = bound_;
+    if (row < 0 || !account) {
+        for (int i = Shares; i <= Percent; ++i)
+            figures_[i]->clear();
+        price_->clear();
+        return;
+    }
+    state_.rememberedRow = row;
+    runGuarded(this, [&] {
+        const auto number = [&](QStringView field) {
+            const QVariant v = model_.value(row, field);
+            return v.isNull() ? std::optional<double>() : std::optional<double>(v.toDouble());
+        };
+        valuation::CurrentRow current;
+        current.security = model_.value(row, u"SECURITY").toString();
+        current.side = model_.value(row, u"L_S").toString().trimmed();
+        current.category = model_.value(row, u"CATAGORY").toString();
+        current.sellGl = number(u"SELLGL");
+        current.sellBasis = number(u"SELLBASIS");
+        const valuation::PositionSummary summary =
+            valuation::showPositionSummary(account->db(), current);
+        const ShownPosition shown = shownPosition(summary);
+        figures_[Avg]->setText(shown.avgPrice);
+        figures_[Shares]->setText(shown.totalShares);
+        figures_[Cost]->setText(shown.totalCost);
+        figures_[Current]->setText(shown.currentValue);
+        figures_[Gain]->setText(shown.gainLoss);
+        figures_[Percent]->setText(shown.percent);
+        side_->setText(shown.side);
+        QPalette p = figures_[Shares]->palette();
+        p.setColor(QPalette::WindowText, colourOf(shown.totalSharesColour, palette()));
+        figures_[Shares]->setPalette(p);
+        QFont f = figures_[Shares]->font();
+        f.setBold(true);
+        figures_[Shares]->setFont(f);
+        price_->setText(summary.currentPrice
+                            ? formatFloat(pictures::kUnitPrice, *summary.currentPrice)
+                            : QString());
+    });
+}
+
+void ActivityPage::pickChosen(int index) {
+    if (index < 0)
+        return;
+    shownPick_->hide();
+    all_->setChecked(false);
+    runGuarded(this, [&] {
+        state_.choosePick(pick_->itemText(index));
+        reload();
+        refreshFigures();
+    });
+}
+
+void ActivityPage::viewChosen() {
+    runGuarded(this, [&] {
+        state_.chooseView(firm_->isChecked() ? ActivityListState::View::Firm
+                                             : ActivityListState::View::Stocks);
+        shownPick_->clear();
+        reload();
+        refreshFigures();
+    });
+}
+
+void ActivityPage::titleClicked(int section) {
+    const QString field =
+        model_.headerData(section, Qt::Horizontal, ActivityListModel::FieldRole).toString();
+    const QString title = model_.headerData(section, Qt::Horizontal).toString();
+    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    if (!state_.titleClicked(field, title))
+        return;
+    runGuarded(this, [&] { reload(); });
+}
+
+void ActivityPage::showSortMark() {
+    const int column = int(model_.columns().indexOf(state_.sortField()));
+    QHeaderView* header = grid_->horizontalHeader();
+    header->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        header->setSortIndicator(column,
+                                 state_.descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void ActivityPage::deleteCurrentRow() {
+    Account* account = bound_;
+    const int row = grid_->currentIndex().row();
+    if (!account || row < 0)
+        return;
+    const qint64 rowid = model_.rowId(row);
+    const QString security = model_.value(row, u"SECURITY").toString();
+    if (showMessage(this, deleteQuestion(security), MessageKind::Confirmation,
+                    MessageButtons::OkCancel) != MessageResult::Ok)
+        return;
+    runGuarded(this, [&] {
+        // A row gone meanwhile leaves nothing to delete; the reload shows the list as it is.
+        if (!deleteListedTransaction(account->db(), rowid)) {
+            reload();
+            refreshFigures();
+        }
+    });
+}
+
+bool ActivityPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        deleteCurrentRow();
+        return true;
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void ActivityPage::showMenu(const QPoint& at) {
+    const int row = grid_->currentIndex().row();
+    if (row < 0)
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuQuick"));
+    for (const QuickMenuItem& item : quickMenuItems(model_.value(row, u"SECURITY").toString())) {
+        QAction* a = menu.addAction(item.caption);
+        a->setObjectName(QLatin1StringView(item.objectName));
+        a->setEnabled(item.enabled);
+        if (QLatin1StringView(item.objectName) == QLatin1StringView("mDeleteSec"))
+            connect(a, &QAction::triggered, this, &ActivityPage::deleteCurrentRow);
+        if (item.separatorAfter)
+            menu.addSeparator();
+    }
+    menu.exec(grid_->viewport()->mapToGlobal(at));
+}
+
+void ActivityPage::resizeEvent(QResizeEvent* event) {
+    Page::resizeEvent(event);
+    layoutSummary();
+}
+
+void ActivityPage::layoutSummary() {
+    // Eight equal boxes side by side, each an eighth of the width less 5, one pixel apart.
+    const int w = width() / 8 - 5;
+    int x = 0;
+    for (QFrame* panel : panels_) {
+        panel->setGeometry(x, 2, w, panel->height());
+        x += w + 1;
+    }
 }
 
 } // namespace holdfolio

@@ -177,8 +177,9 @@ void MainWindow::buildPages() {
     auto* graphsPage =
         new GraphsPage([this] { return session_->account(); },
                        [this] { valuation::rebuildHoldings(session_->account()->db(), totals_); });
-    const std::array<Page*, 5> pages = {accountsPage_, new ActivityPage, updatePage_, graphsPage,
-                                        reportsPage_};
+    const std::array<Page*, 5> pages = {
+        accountsPage_, new ActivityPage([this] { return session_->account(); }, totals_),
+        updatePage_, graphsPage, reportsPage_};
     for (std::size_t i = 0; i < pages.size(); ++i)
         pages_->addTab(pages[i], QLatin1StringView(kPageCaptions[i]));
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::pageSwitched);

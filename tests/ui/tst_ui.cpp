@@ -942,8 +942,8 @@ private slots:
         QCOMPARE(main_->pageControl()->currentIndex(), int(MainWindow::PageActivity));
 
         QVERIFY(activate(main_.get()));
-        QCOMPARE(QApplication::focusWidget(),
-                 static_cast<QWidget*>(main_->pageControl()->tabBar()));
+        // The Activity page gives its grid the focus.
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("dbgTrans"));
         QSignalSpy saves(main_.get(), &MainWindow::settingsSaved);
         const std::pair<QKeyCombination, int> steps[] = {
             {Qt::ControlModifier | Qt::Key_Tab, MainWindow::PageUpdate},
