@@ -667,12 +667,14 @@ private slots:
         else
             QVERIFY(QFile::remove(path + QStringLiteral("/holdfolio.mdb")));
         QTRY_COMPARE(gone.count(), 1);
-        QVERIFY(session.account()->fileIsGone());
-        QCOMPARE(told.count(), 1);
+        // The session closes what is left of it, so nothing more is written to a lost file.
+        QTRY_COMPARE(told.count(), 1);
         QCOMPARE(told.at(0).at(0).toString(),
                  accountFileGoneMessage(QStringLiteral("Vanishing ") + QTest::currentDataTag()));
-        session.account()->checkFile();
+        QVERIFY(!session.isConnected());
+        QTest::qWait(50);
         QCOMPARE(gone.count(), 1);
+        QCOMPARE(told.count(), 1);
     }
 
     // Delete removes the file while it holds the lock: an account open anywhere, this
