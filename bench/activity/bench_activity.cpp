@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir home;
     const bench::GeneratedAccount generated =
-        bench::generateAccount(home.path(), QStringLiteral("Bench"), n);
+        bench::generateAccount(home.path(), QStringLiteral("Bench"), {.transactions = n});
     auto db = connectAccount(generated.path);
 
     ActivityListState state;

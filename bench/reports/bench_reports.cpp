@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     QTemporaryDir temp;
     const bench::GeneratedAccount account =
-        bench::generateAccount(temp.path(), QStringLiteral("Bench"), n);
+        bench::generateAccount(temp.path(), QStringLiteral("Bench"), {.transactions = n});
     std::unique_ptr<Database> db = connectAccount(account.path);
     report(QStringLiteral("transactions"), account.transactions, "rows");
     report(QStringLiteral("peak_memory_after_generate"), peakMiB(), "MiB");

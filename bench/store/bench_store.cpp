@@ -69,7 +69,7 @@ void report(const char* name, int n, Times times) {
 
 void benchSize(const QString& root, int n) {
     const bench::GeneratedAccount account =
-        bench::generateAccount(root, QStringLiteral("Bench %1").arg(n), n);
+        bench::generateAccount(root, QStringLiteral("Bench %1").arg(n), {.transactions = n});
     const QString file = accountDatabasePath(account.path);
     report("file_size", n, double(QFileInfo(file).size()) / 1024.0 / 1024.0, "MiB");
     const int runs = n >= 100000 ? 7 : 15;
