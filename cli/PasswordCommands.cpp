@@ -20,7 +20,7 @@ QString folderOf(const Context& ctx, const QString& name) {
 
 // The password in `variable`, else one asked on the terminal as "Password for <label>: ".
 QString secret(const char* variable, const QString& label) {
-    const QString set = qEnvironmentVariable(variable);
+    QString set = qEnvironmentVariable(variable);
     if (!set.isEmpty())
         return set;
     const std::optional<QString> typed = askPasswordOnTerminal(label);
@@ -48,7 +48,7 @@ template <typename F> int refusedOnNotADatabase(const Context& ctx, F&& work) {
 int runPassword(const Context& ctx, QStringList args) {
     expectPlain(args, 2);
     const QString folder = folderOf(ctx, args.at(0));
-    const QString action = args.at(1);
+    const QString& action = args.at(1);
     QString oldPassword;
     QString newPassword;
     if (action == QStringLiteral("add")) {

@@ -44,7 +44,7 @@ const QStringList& securityTypes() {
 }
 
 QString typeEntryFor(const QString& stored) {
-    const QString want = stored.trimmed();
+    QString want = stored.trimmed();
     for (const QString& entry : securityTypes())
         if (!want.isEmpty() && cut(schema::info, "XTYPE", entry).toString().trimmed() == want)
             return entry;

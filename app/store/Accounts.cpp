@@ -485,7 +485,7 @@ QString convertAccountsCommand(const QString& iniPath, Database* db) {
                 continue;
             }
             if (inSection && !line.isEmpty()) {
-                const int eq = line.indexOf(u'=');
+                const qsizetype eq = line.indexOf(u'=');
                 recorded = eq >= 0 ? line.mid(eq + 1) : QString();
                 break;
             }

@@ -134,7 +134,7 @@ QString makeAutomaticBackup(Database& db, const QString& accountPath, int keep,
     if (!account.mkpath(kBackupsFolder))
         throw StoreError(QStringLiteral("Could not create %1")
                              .arg(QDir::toNativeSeparators(account.filePath(kBackupsFolder))));
-    const QString target =
+    QString target =
         account.filePath(kBackupsFolder + QStringLiteral("/holdfolio-") +
                          now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".mdb"));
     if (QFileInfo::exists(target))

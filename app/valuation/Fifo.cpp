@@ -23,10 +23,10 @@ SplitRatioError::SplitRatioError(const QString& security, const QString& date,
       security_(security), date_(date), category_(category) {}
 
 std::optional<double> splitRatio(const QString& category) {
-    const int blank = category.indexOf(u' ');
+    const qsizetype blank = category.indexOf(u' ');
     const QString part = blank < 0 ? category : category.mid(blank);
-    const int partSlash = part.indexOf(u'/');
-    const int slash = category.indexOf(u'/');
+    const qsizetype partSlash = part.indexOf(u'/');
+    const qsizetype slash = category.indexOf(u'/');
     if (partSlash < 0 || slash < 0)
         return std::nullopt;
     bool okA = false, okB = false;

@@ -90,7 +90,7 @@ QByteArrayView TextPool::add(QByteArrayView text) {
         return text.isNull() ? QByteArrayView() : QByteArrayView("", 0);
     const size_t n = size_t(text.size());
     if (used_ + n > capacity_) {
-        capacity_ = std::max<size_t>(n, 64 * 1024);
+        capacity_ = std::max<size_t>(n, size_t(64) * 1024);
         blocks_.push_back(std::make_unique<char[]>(capacity_));
         used_ = 0;
     }

@@ -93,10 +93,12 @@ public:
         for (const QString& v : env.toStringList())
             vars.push_back(v.toLocal8Bit());
         std::vector<char*> argv;
+        argv.reserve(size_t(args.size()) + 1);
         for (QByteArray& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<char*> envp;
+        envp.reserve(vars.size() + 1);
         for (QByteArray& v : vars)
             envp.push_back(v.data());
         envp.push_back(nullptr);

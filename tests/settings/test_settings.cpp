@@ -584,7 +584,9 @@ private slots:
             for (char& c : junk) {
                 c = static_cast<char>(gen.bounded(256));
             }
-            f.write("[General\nPort=@Variant(\\0\\0\\x7f)\n\0\0" + junk);
+            // The NUL bytes belong to the file: a plain literal would end at the first one.
+            static const char head[] = "[General\nPort=@Variant(\\0\\0\\x7f)\n\0\0";
+            f.write(QByteArray(head, sizeof head - 1) + junk);
         }
         const SettingsRead r = open()->readRegistrySet(envWith());
         QCOMPARE(r.proxy.optionsPort.isEmpty(), false);

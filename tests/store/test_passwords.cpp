@@ -61,7 +61,7 @@ private:
     QString newAccount(int trades = 2) {
         NewAccount a;
         a.name = QStringLiteral("Acct%1").arg(++serial_);
-        const QString path = createAccount(accountsRoot(home_.path()), a);
+        QString path = createAccount(accountsRoot(home_.path()), a);
         addTrades(path, {}, trades);
         return path;
     }

@@ -111,7 +111,7 @@ private slots:
         AccountSession session(home_.path());
         session.selectFolder(path);
         QVERIFY(session.openSelected().opened);
-        const QString copy = home_.filePath(QStringLiteral("copy.mdb"));
+        QString copy = home_.filePath(QStringLiteral("copy.mdb"));
         {
             BackupDialog dialog(session, BackupDialog::Mode::Backup);
             dialog.setFileChooser([&](BackupDialog::Mode) { return copy; });

@@ -672,7 +672,7 @@ void TestValuation::fifoWritesEveryPieceOfManySales() {
     QString script = QStringLiteral("2001-01-01 buy 200 2000");
     QStringList expected;
     for (int i = 1; i <= 150; ++i) {
-        const QString sold = bought.addDays(3 * i).toString(Qt::ISODate);
+        const QString sold = bought.addDays(qint64(3) * i).toString(Qt::ISODate);
         script += QStringLiteral("; %1 sell 1 %2").arg(sold).arg(10 + i);
         expected << QStringLiteral("1 10 %1 %2 %3 %4 2001-01-01 %5")
                         .arg(10 + i)
