@@ -1,6 +1,8 @@
 #include "cli/Cli.h"
 
+#include "app/settings/Settings.h"
 #include "app/store/Accounts.h"
+#include "app/store/Backup.h"
 #include "app/store/Schema.h"
 #include "common/Paths.h"
 
@@ -88,6 +90,15 @@ std::unique_ptr<Database> openAccount(const Context& ctx, const QString& name, A
     // Accounts of the earlier layout are brought up to date on every open, as the window does.
     if (access != Access::Inspect && !c.db->isReadOnly())
         convertAccount(*c.db);
+    // A command that writes takes the automatic backup the window takes when it opens the
+    // account; the command runs without it rather than not at all.
+    if (access == Access::Write && !c.db->isReadOnly()) {
+        try {
+            makeAutomaticBackup(*c.db, *folder, Settings().automaticBackups());
+        } catch (const StoreError& e) {
+            ctx.err << "holdfolio-cli: no automatic backup: " << e.text() << '\n';
+        }
+    }
     return std::move(c.db);
 }
 

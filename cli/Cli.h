@@ -53,7 +53,8 @@ enum class Access {
 };
 
 // Opens account `name` under the context's accounts root; the password, where one is set, comes
-// from $HOLDFOLIO_PASSWORD or the terminal. Throws StoreError.
+// from $HOLDFOLIO_PASSWORD or the terminal. With Write access the account's automatic backup is
+// taken as the window takes it at an opening. Throws StoreError.
 std::unique_ptr<Database> openAccount(const Context& ctx, const QString& name,
                                       Access access = Access::Write);
 

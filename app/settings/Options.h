@@ -1,6 +1,8 @@
 // The Options dialog's values and rules, without the widgets.
 #pragma once
 
+#include "app/store/Backup.h"
+
 #include <QString>
 
 namespace holdfolio {
@@ -12,10 +14,12 @@ inline constexpr const char* kPortHint = "Default Port Settings";
 struct OptionsValues {
     static constexpr int kMinLineWidth = 0;
     static constexpr int kMaxLineWidth = 5;
+    static constexpr int kMaxAutomaticBackups = 999;
 
     int gridLineWidth = 1;
     QString proxy;
     QString port = QStringLiteral("80");
+    int automaticBackups = kDefaultAutomaticBackups; // kept per account; 0 takes none
 
     // What "Restore Defaults" puts into the fields.
     static OptionsValues defaults() { return {}; }

@@ -107,12 +107,7 @@ void Settings::setStartFormUpdate(bool update) {
 int Settings::automaticBackups() const {
     bool ok = false;
     const int keep = text(QStringLiteral("AutoBackups")).toInt(&ok);
-    return ok && keep >= 0 ? keep : 10;
-}
-
-void Settings::setAutomaticBackups(int keep) {
-    setText(QStringLiteral("AutoBackups"), QString::number(std::max(keep, 0)));
-    sync();
+    return ok && keep >= 0 ? keep : kDefaultAutomaticBackups;
 }
 
 bool Settings::showStartForm() const {
@@ -159,6 +154,7 @@ void Settings::writeRegistrySet(const SettingsSave& s) {
             setText(QStringLiteral("SortOrder"), s.sortOrder);
         }
         setText(QStringLiteral("GridLinesVal"), QString::number(s.gridLineWidth));
+        setText(QStringLiteral("AutoBackups"), QString::number(std::max(s.automaticBackups, 0)));
     } else {
         setText(QStringLiteral("StartForm"), yesNo(s.startFormUpdate));
     }
@@ -203,6 +199,8 @@ SettingsRead Settings::readRegistrySet(const QProcessEnvironment& env) {
         r.gridLineWidth = std::clamp(lines, 0, 5);
         r.gridLinesStored = true;
     }
+
+    r.automaticBackups = automaticBackups();
 
     const QString service = text(QStringLiteral("Service"));
     r.service = service.isEmpty() ? QStringLiteral("0") : service;

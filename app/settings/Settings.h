@@ -12,6 +12,7 @@
 #include "app/settings/ProxySettings.h"
 #include "app/settings/SecretStore.h"
 #include "app/settings/ServiceLogin.h"
+#include "app/store/Backup.h"
 #include "common/Error.h"
 
 #include <QHash>
@@ -49,6 +50,7 @@ struct SettingsSave {
     QString proxy;             // Options dialog fields
     QString port = QStringLiteral("80");
     int gridLineWidth = 1;
+    int automaticBackups = kDefaultAutomaticBackups;
     std::optional<RefreshInterval> refresh; // the checked refresh button; nothing when none is
     bool showBorder = true;                 // "Show Boarder"
     bool showMTime = false;                 // "Show MTime"
@@ -73,6 +75,7 @@ struct SettingsRead {
     ProxyApplication proxy;                    // Options dialog fields and the HTTP clients
     int gridLineWidth = 1;                     // both grids
     bool gridLinesStored = false; // false: leave the Options dialog's line width as it is
+    int automaticBackups = kDefaultAutomaticBackups; // "AutoBackups"
     QString service = QStringLiteral("0");
     QString indicesCountry = QStringLiteral("0"); // "-1" disables "&Update Stock Prices"
     QString userId;                               // into the Service Login dialog
@@ -100,9 +103,9 @@ public:
     bool startFormUpdate() const;
     void setStartFormUpdate(bool update);
 
-    // "AutoBackups": how many automatic backups of an account are kept (0: none taken).
+    // "AutoBackups": how many automatic backups of an account are kept (0: none taken). The
+    // Options dialog's save writes it.
     int automaticBackups() const;
-    void setAutomaticBackups(int keep);
 
     // "ShowStartForm": whether the start-up form shows at start-up ("False" after the user
     // chose not to see it again; shown when missing).

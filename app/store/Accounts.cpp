@@ -349,8 +349,14 @@ Connection connectAccount(const QString& accountPath, const PasswordSource& pass
     const std::optional<QString> given = password(name);
     if (!given)
         throw StoreError(StoreError::Kind::NotADatabase, accountLockedMessage(name));
-    // Unlike the first attempt, a failure here (a wrong password) reaches the user as it is.
-    return {openAccountFile(accountPath, passwordAsTyped(*given), options), true};
+    try {
+        return {openAccountFile(accountPath, passwordAsTyped(*given), options), true};
+    } catch (const StoreError& e) {
+        // The engine says only that the file is no database.
+        if (e.kind() != StoreError::Kind::NotADatabase)
+            throw;
+        throw StoreError(StoreError::Kind::NotADatabase, accountWrongPasswordMessage(name));
+    }
 }
 
 QString accountInUseMessage(const QString& accountName) {
@@ -362,6 +368,12 @@ QString accountInUseMessage(const QString& accountName) {
 QString accountLockedMessage(const QString& accountName) {
     return QStringLiteral("The account \"%1\" could not be opened: its file is protected by a "
                           "password or is not an account database.")
+        .arg(accountName);
+}
+
+QString accountWrongPasswordMessage(const QString& accountName) {
+    return QStringLiteral("The account \"%1\" was not opened: the password is not right, or its "
+                          "file is not an account database.")
         .arg(accountName);
 }
 

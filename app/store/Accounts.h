@@ -75,14 +75,16 @@ struct Connection {
 // ConnectAccount: connects without a password, and when the file does not open without one,
 // once more with the password the source gives (trimmed). The window and holdfolio-cli both
 // connect through here. Throws StoreError: accountInUseMessage when another program holds the
-// account, accountLockedMessage when there is no password to try; an error with the password
-// given reaches the caller as it is.
+// account, accountLockedMessage when there is no password to try, accountWrongPasswordMessage
+// when the password given does not open it (the file is left as it was); other errors with the
+// password given reach the caller as they are.
 Connection connectAccount(const QString& accountPath, const PasswordSource& password,
                           const ConnectOptions& options = {});
 
 // Texts for connection failures.
 QString accountInUseMessage(const QString& accountName);
 QString accountLockedMessage(const QString& accountName);
+QString accountWrongPasswordMessage(const QString& accountName);
 QString accountFileGoneMessage(const QString& accountName);
 
 // The Info row's facts.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -62,8 +63,9 @@ std::unique_ptr<Database> openRestoreSource(const QString& source, const Passwor
 void backupAccount(Database& db, const QString& target) {
     const QString scratch = target + kScratchSuffix;
     exportDatabase(db, scratch);
-    if (!QFile::rename(scratch, target) &&
-        !(QFile::remove(target) && QFile::rename(scratch, target))) {
+    // Replaces a file of that name in one step: the old copy stays whole until the new one is.
+    if (::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(target).constData()) !=
+        0) {
         QFile::remove(scratch);
         throw StoreError(
             QStringLiteral("Could not write %1").arg(QDir::toNativeSeparators(target)));
@@ -134,6 +136,12 @@ QString makeAutomaticBackup(Database& db, const QString& accountPath, int keep,
     if (!account.mkpath(kBackupsFolder))
         throw StoreError(QStringLiteral("Could not create %1")
                              .arg(QDir::toNativeSeparators(account.filePath(kBackupsFolder))));
+    // A copy cut short (the program killed) left its scratch file. The account is held by this
+    // connection alone, so no other copy of it is being written now.
+    const QDir backups(account.filePath(kBackupsFolder));
+    for (const QString& stale :
+         backups.entryList({QStringLiteral("holdfolio-*.mdb") + kScratchSuffix}, QDir::Files))
+        QFile::remove(backups.filePath(stale));
     QString target =
         account.filePath(kBackupsFolder + QStringLiteral("/holdfolio-") +
                          now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".mdb"));

@@ -95,7 +95,6 @@ MainWindow::MainWindow(const QString& dataFolder, std::unique_ptr<Settings> sett
     session_->setPasswordPrompt([this](const QString&) {
         return LoginDialog::ask(accountsDialog_ ? static_cast<QWidget*>(accountsDialog_) : this);
     });
-    session_->setAutomaticBackupsKept(settings_->automaticBackups());
 
     settings_->setPasswordOnDemand(true);
     loadSettings();
@@ -467,6 +466,7 @@ SettingsSave MainWindow::collectFor(int activePage) const {
     s.proxy = options.proxy;
     s.port = options.port;
     s.gridLineWidth = options.gridLineWidth;
+    s.automaticBackups = options.automaticBackups;
     s.refresh = held_.refresh;
     s.showBorder = updatePage_->showBorder();
     s.showMTime = updatePage_->showMTime();
@@ -485,6 +485,7 @@ void MainWindow::applyRead(const SettingsRead& read) {
     updatePage_->setShowMTime(read.showMTime);
     updatePage_->setIndicesCountry(read.indicesCountry);
     optionsDialog_->applyRead(read);
+    session_->setAutomaticBackupsKept(read.automaticBackups);
     gridLineWidth_ = read.gridLineWidth;
     serviceLoginDialog_->applyRead(read);
     session_->loadStartOnUpdate(read.startFormUpdate);
@@ -522,6 +523,7 @@ void MainWindow::optionsSaved(const OptionsValues& values) {
     // The grids take the width at once; the port and the other clients follow at the next read.
     gridLineWidth_ = values.gridLineWidth;
     quoteHttp_->setProxyHost(values.proxy);
+    session_->setAutomaticBackupsKept(values.automaticBackups);
     saveSettings();
 }
 

@@ -18,7 +18,7 @@ namespace holdfolio {
 
 OptionsDialog::OptionsDialog(QWidget* parent)
     : QDialog(parent), spinGridLines_(new QSpinBox(this)), txtProxy_(new QLineEdit(this)),
-      txtPort_(new QLineEdit(this)),
+      txtPort_(new QLineEdit(this)), spinAutoBackups_(new QSpinBox(this)),
       butRestore_(new QPushButton(QStringLiteral("Restore Defaults"), this)),
       butSave_(new QPushButton(QStringLiteral("Save"), this)),
       butCancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
@@ -27,6 +27,7 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     spinGridLines_->setObjectName(QStringLiteral("spinGridLines"));
     txtProxy_->setObjectName(QStringLiteral("txtProxy"));
     txtPort_->setObjectName(QStringLiteral("txtPort"));
+    spinAutoBackups_->setObjectName(QStringLiteral("spinAutoBackups"));
     butRestore_->setObjectName(QStringLiteral("butRestore"));
     butSave_->setObjectName(QStringLiteral("butSave"));
     butCancel_->setObjectName(QStringLiteral("butCancel"));
@@ -34,6 +35,11 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     spinGridLines_->setRange(OptionsValues::kMinLineWidth, OptionsValues::kMaxLineWidth);
     spinGridLines_->setSingleStep(1);
     spinGridLines_->setMaximumWidth(80);
+    spinAutoBackups_->setRange(0, OptionsValues::kMaxAutomaticBackups);
+    spinAutoBackups_->setSpecialValueText(QStringLiteral("Off"));
+    spinAutoBackups_->setMaximumWidth(80);
+    spinAutoBackups_->setToolTip(
+        QStringLiteral("Copies of an account kept in its backups folder, taken when it is opened"));
     showFields(values_);
     txtPort_->setToolTip(QLatin1StringView(kPortHint));
     txtPort_->installEventFilter(this);
@@ -47,6 +53,10 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     connectionForm->addRow(QStringLiteral("Proxy:"), txtProxy_);
     connectionForm->addRow(QStringLiteral("Port:"), txtPort_);
 
+    auto* backups = new QGroupBox(QStringLiteral("Backups"), this);
+    auto* backupsForm = new QFormLayout(backups);
+    backupsForm->addRow(QStringLiteral("Automatic Backups Kept"), spinAutoBackups_);
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(butRestore_);
     buttons->addStretch();
@@ -59,6 +69,7 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid);
     layout->addWidget(connection);
+    layout->addWidget(backups);
     layout->addLayout(buttons);
     setMinimumWidth(340);
 
@@ -73,19 +84,22 @@ void OptionsDialog::setValues(const OptionsValues& values) {
 }
 
 OptionsValues OptionsDialog::fieldValues() const {
-    return {spinGridLines_->value(), txtProxy_->text(), txtPort_->text()};
+    return {spinGridLines_->value(), txtProxy_->text(), txtPort_->text(),
+            spinAutoBackups_->value()};
 }
 
 void OptionsDialog::showFields(const OptionsValues& values) {
     spinGridLines_->setValue(values.gridLineWidth);
     txtProxy_->setText(values.proxy);
     txtPort_->setText(values.port);
+    spinAutoBackups_->setValue(values.automaticBackups);
 }
 
 void OptionsDialog::applyRead(const SettingsRead& read) {
     OptionsValues fromRead = values_;
     fromRead.proxy = read.proxy.optionsProxy;
     fromRead.port = read.proxy.optionsPort;
+    fromRead.automaticBackups = read.automaticBackups;
     if (read.gridLinesStored) {
         fromRead.gridLineWidth = read.gridLineWidth;
     }

@@ -1,4 +1,5 @@
-// The Options dialog ("&Preferences"): grid line width, proxy host and port.
+// The Options dialog ("&Preferences"): grid line width, proxy host and port, and how many
+// automatic backups of an account are kept.
 //
 // The dialog only collects the values. It holds the values the settings hold (values()), which
 // a save writes; the fields are edits of them. "Save" checks the port, takes the fields as the
@@ -55,6 +56,7 @@ private:
     QSpinBox* spinGridLines_;
     QLineEdit* txtProxy_;
     QLineEdit* txtPort_;
+    QSpinBox* spinAutoBackups_;
     QPushButton* butRestore_;
     QPushButton* butSave_;
     QPushButton* butCancel_;

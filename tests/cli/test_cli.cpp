@@ -178,6 +178,7 @@ class TestCli : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir home_;
+    QTemporaryDir config_; // the settings the program reads
     bool canRunUnprivileged_ = true;
 
     QString root() const { return accountsRoot(home_.path()); }
@@ -243,6 +244,8 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(home_.isValid());
+        QVERIFY(config_.isValid());
+        qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
         // The unprivileged runs must reach the accounts below.
         QFile::setPermissions(home_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                 QFile::ReadOther | QFile::ExeOther |
@@ -718,6 +721,53 @@ private slots:
         QCOMPARE(run(firm, {"list"}).out, QStringLiteral("ROWID,FIRM,ACCOUNT,PHONE,CONTACT,XNOTES\n"
                                                          "1,Fidelity,,(212)555-1234,,\n"));
         QCOMPARE(run(firm, {"rename", "Nobody", "X"}).code, 1);
+    }
+
+    // A command that writes takes the automatic backup as the window does at an opening, before
+    // its change; a command that reads takes none, nor does any command when the setting is 0.
+    void writingCommandsTakeTheAutomaticBackup() {
+        const auto cards = [](const QString& file) {
+            auto db = Database::open(file, Database::OpenMode::ReadOnly);
+            Statement s = db->prepare(QStringLiteral("SELECT count(*) FROM info"));
+            s.next();
+            return int(s.number(0));
+        };
+        const auto addCard = [this](const QString& account, const QString& card) {
+            const Run r = cli({QStringLiteral("card"), account, QStringLiteral("add"), card,
+                               QStringLiteral("--symbol"), card, QStringLiteral("--type"),
+                               QStringLiteral("stock")});
+            QVERIFY2(r.code == 0, qPrintable(r.err));
+            QVERIFY(r.err.isEmpty());
+        };
+        const QString name = QStringLiteral("Backed Up");
+        create(name);
+        QCOMPARE(cli({QStringLiteral("info"), name}).code, 0);
+        QCOMPARE(cli({QStringLiteral("backups"), name}).out, QString());
+        addCard(name, QStringLiteral("Acme"));
+        const Run listed = cli({QStringLiteral("backups"), name});
+        QCOMPARE(listed.code, 0);
+        const QStringList files = listed.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                        QRegularExpression::escape(folderOf(name)) +
+                                        QStringLiteral("/backups/holdfolio-\\d{8}-\\d{6}\\.mdb")))
+                     .match(files.first())
+                     .hasMatch(),
+                 qPrintable(files.first()));
+        QCOMPARE(cards(files.first()),
+                 cards(folderOf(name) + QStringLiteral("/holdfolio.mdb")) - 1);
+
+        QSettings(config_.filePath(QStringLiteral("Holdfolio7 LLC/Holdfolio.ini")),
+                  QSettings::IniFormat)
+            .setValue(QStringLiteral("AutoBackups"), QStringLiteral("0"));
+        const QString off = QStringLiteral("Not Backed Up");
+        create(off);
+        addCard(off, QStringLiteral("Acme"));
+        QCOMPARE(cli({QStringLiteral("backups"), off}).out, QString());
+        QVERIFY(!QFileInfo::exists(folderOf(off) + QStringLiteral("/backups")));
+        QSettings(config_.filePath(QStringLiteral("Holdfolio7 LLC/Holdfolio.ini")),
+                  QSettings::IniFormat)
+            .remove(QStringLiteral("AutoBackups"));
     }
 
     void deleteRemovesTheAccount() {

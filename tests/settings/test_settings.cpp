@@ -36,6 +36,7 @@ SettingsSave busySave() {
     s.proxy = QStringLiteral("corp-proxy");
     s.port = QStringLiteral("3128");
     s.gridLineWidth = 3;
+    s.automaticBackups = 0;
     s.refresh = RefreshInterval::FiveMinutes;
     s.showBorder = false;
     s.showMTime = true;
@@ -81,6 +82,7 @@ private slots:
         QCOMPARE(r.proxy.clientPort, std::optional<int>(80));
         QCOMPARE(r.gridLineWidth, 1);
         QVERIFY(!r.gridLinesStored);
+        QCOMPARE(r.automaticBackups, 10);
         QVERIFY(r.showBorder);
         QVERIFY(r.watchOn);
         QVERIFY(!r.showMTime);
@@ -101,6 +103,7 @@ private slots:
         QCOMPARE(r.proxy.clientPort, std::optional<int>(3128));
         QCOMPARE(r.gridLineWidth, 3);
         QVERIFY(r.gridLinesStored);
+        QCOMPARE(r.automaticBackups, 0);
         QCOMPARE(r.refresh, std::optional(RefreshInterval::FiveMinutes));
         QVERIFY(!r.showBorder);
         QVERIFY(r.showMTime);
@@ -199,6 +202,22 @@ private slots:
         QCOMPARE(r.gridLineWidth, gridLines);
         QCOMPARE(r.gridLinesStored, gridStored);
         QCOMPARE(r.refresh ? refreshText(*r.refresh) : QStringLiteral("-"), refresh);
+    }
+
+    void automaticBackupsText_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("a count") << "3" << 3;
+        QTest::newRow("off") << "0" << 0;
+        QTest::newRow("negative") << "-2" << 10;
+        QTest::newRow("not a number") << "all" << 10;
+    }
+    void automaticBackupsText() {
+        QFETCH(QString, value);
+        QFETCH(int, kept);
+        QSettings(ini_, QSettings::IniFormat).setValue(QStringLiteral("AutoBackups"), value);
+        QCOMPARE(open()->readRegistrySet(envWith()).automaticBackups, kept);
+        QCOMPARE(open()->automaticBackups(), kept);
     }
 
     void proxyChoice_data() {

@@ -67,6 +67,10 @@ private slots:
         QVERIFY(hasLabel(dlg, QStringLiteral("Grid Line Width")));
         QVERIFY(hasLabel(dlg, QStringLiteral("Proxy:")));
         QVERIFY(hasLabel(dlg, QStringLiteral("Port:")));
+        auto* backups = child<QSpinBox>(dlg, "spinAutoBackups");
+        QVERIFY(hasLabel(dlg, QStringLiteral("Automatic Backups Kept")));
+        QCOMPARE(backups->minimum(), 0);
+        QCOMPARE(backups->value(), 10);
 
         // A read fills the proxy fields; the line width only when one is stored.
         SettingsRead read;
@@ -74,16 +78,18 @@ private slots:
         read.proxy.optionsPort = QStringLiteral("8080");
         read.gridLineWidth = 4;
         read.gridLinesStored = false;
+        read.automaticBackups = 3;
         dlg.applyRead(read);
         QCOMPARE(dlg.values(),
-                 (OptionsValues{1, QStringLiteral("proxyhost"), QStringLiteral("8080")}));
+                 (OptionsValues{1, QStringLiteral("proxyhost"), QStringLiteral("8080"), 3}));
         read.gridLinesStored = true;
         dlg.applyRead(read);
         QCOMPARE(spin->value(), 4);
 
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
-        QVERIFY(dlg.grab().save(pictures_.filePath(QStringLiteral("options.png"))));
+        const QString pictures = qEnvironmentVariable("HOLDFOLIO_GRAB_DIR", pictures_.path());
+        QVERIFY(dlg.grab().save(pictures + QStringLiteral("/options.png")));
 
         // Leaving a port field that holds no port warns and puts the focus back.
         port->setFocus();
@@ -112,7 +118,7 @@ private slots:
         // Restore Defaults fills the fields only; Cancel drops every edit.
         QTest::mouseClick(child<QPushButton>(dlg, "butRestore"), Qt::LeftButton);
         QCOMPARE(dlg.fieldValues(), OptionsValues::defaults());
-        const OptionsValues held{4, QStringLiteral("proxyhost"), QStringLiteral("8080")};
+        const OptionsValues held{4, QStringLiteral("proxyhost"), QStringLiteral("8080"), 3};
         QCOMPARE(dlg.values(), held);
         QTest::mouseClick(child<QPushButton>(dlg, "butCancel"), Qt::LeftButton);
         QVERIFY(!dlg.isVisible());
@@ -124,11 +130,14 @@ private slots:
 
         spin->setValue(2);
         proxy->setText(QStringLiteral("corp"));
+        // 0 turns automatic backups off, and says so.
+        backups->setValue(0);
+        QCOMPARE(backups->text(), QStringLiteral("Off"));
         messages_.clear();
         QTest::mouseClick(child<QPushButton>(dlg, "butSave"), Qt::LeftButton);
         QVERIFY(messages_.isEmpty());
         QCOMPARE(saves, 1);
-        QCOMPARE(saved, (OptionsValues{2, QStringLiteral("corp"), QStringLiteral("8080")}));
+        QCOMPARE(saved, (OptionsValues{2, QStringLiteral("corp"), QStringLiteral("8080"), 0}));
         QCOMPARE(dlg.values(), saved);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QVERIFY(!dlg.isVisible());

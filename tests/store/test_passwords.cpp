@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -113,7 +114,14 @@ private slots:
         QCOMPARE(changePasswordOk(path, QStringLiteral("wrong"), QStringLiteral("x"), false),
                  QString::fromLatin1(kMsgWrongPassword));
         QCOMPARE(bytesOf(accountDatabasePath(path)), before);
-        QVERIFY_THROWS_EXCEPTION(StoreError, openWith(path, QStringLiteral("wrong")));
+        // Opening with it says so in words of its own, not the engine's.
+        try {
+            openWith(path, QStringLiteral("wrong"));
+            QFAIL("opened with a wrong password");
+        } catch (const StoreError& e) {
+            QCOMPARE(e.text(), accountWrongPasswordMessage(QFileInfo(path).fileName()));
+        }
+        QCOMPARE(bytesOf(accountDatabasePath(path)), before);
         QCOMPARE(openWith(path, QStringLiteral("right")).second, true);
     }
 
@@ -226,21 +234,40 @@ private slots:
         const QString locked = home_.filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(locked));
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
-        Connection c = connectAccount(path, PasswordSource());
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 backupAccount(*c.db, locked + QStringLiteral("/b.mdb")));
+        {
+            Connection c = connectAccount(path, PasswordSource());
+            QVERIFY_THROWS_EXCEPTION(StoreError,
+                                     backupAccount(*c.db, locked + QStringLiteral("/b.mdb")));
+            QCOMPARE(investRows(*c.db), 3);
+        }
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(QDir(locked).isEmpty());
-        QCOMPARE(investRows(*c.db), 3);
+        // The account opens again, and a backup then replaces a file of the name it is given.
+        const QString target = locked + QStringLiteral("/b.mdb");
+        QFile older(target);
+        QVERIFY(older.open(QIODevice::WriteOnly) && older.write("an older file") > 0);
+        older.close();
+        Connection c = connectAccount(path, PasswordSource());
+        backupAccount(*c.db, target);
+        QCOMPARE(QDir(locked).entryList(QDir::Files), QStringList{QStringLiteral("b.mdb")});
+        QCOMPARE(investRows(*Database::open(target, Database::OpenMode::ReadOnly)), 3);
     }
 
     void automaticBackupsRotate() {
         const QString path = newAccount(0);
         const QDateTime start(QDate(2026, 3, 1), QTime(9, 0, 0));
         QStringList written;
+        // What a copy killed midway left behind goes at the next copy.
+        const QString cutShort =
+            path + QStringLiteral("/backups/holdfolio-20260101-000000.mdb.part");
         for (int i = 0; i < 5; ++i) {
             Connection c = connectAccount(path, PasswordSource());
+            if (i == 2) {
+                QFile stale(cutShort);
+                QVERIFY(stale.open(QIODevice::WriteOnly));
+            }
             const QString file = makeAutomaticBackup(*c.db, path, 3, start.addSecs(i));
+            QVERIFY(!QFileInfo::exists(cutShort));
             QVERIFY(
                 file.endsWith(QStringLiteral("/backups/holdfolio-20260301-09000%1.mdb").arg(i)));
             written.prepend(file);
@@ -260,8 +287,9 @@ private slots:
         QCOMPARE(automaticBackups(path).size(), 3);
     }
 
-    // holdfolio-cli killed at any moment of adding or removing a password, or of a restore:
-    // the account opens afterwards with the old password or the new one, with all its rows.
+    // holdfolio-cli killed at any moment of adding, changing or removing a password, of a
+    // restore or of a backup: the account opens afterwards with the old password or the new one,
+    // with all its rows, and a backup is either whole under its name or not there at all.
     void killedAnyMomentLeavesAWholeAccount() {
         const QString path = newAccount(3);
         const QString name = QFileInfo(path).fileName();
@@ -271,47 +299,96 @@ private slots:
             backupAccount(*c.db, smaller);
         }
         addTrades(path, {}, 2);
+        changeAccountPassword(path, {}, QStringLiteral("pw"));
         const QString bigger = home_.filePath(QStringLiteral("bigger.mdb"));
         {
-            Connection c = connectAccount(path, PasswordSource());
+            Connection c = connectAccount(path, given(QStringLiteral("pw")));
             backupAccount(*c.db, bigger);
         }
-        // The kills fall over the later part of a whole run, where the file work is: how long
-        // one takes is measured here, on this machine, in this build.
-        QElapsedTimer clock;
-        clock.start();
-        QProcess whole;
-        whole.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        whole.start(QStringLiteral(HOLDFOLIO_CLI_PATH),
-                    {QStringLiteral("--home"), home_.path(), QStringLiteral("backup"), name,
-                     home_.filePath(QStringLiteral("timing.mdb"))});
-        QVERIFY(whole.waitForFinished(120000));
-        const int runMs = int(std::max<qint64>(clock.elapsed(), 20));
-        auto* random = QRandomGenerator::global();
-        for (int round = 0; round < 20; ++round) {
-            const auto [rows, hasPassword] = openWith(path, QStringLiteral("pw"));
-            QVERIFY2(rows == 4 || rows == 6, qPrintable(QString::number(rows)));
+        // Each step moves the password one further: none, "pw", "pw ü 2", none again.
+        const QStringList passwords{QString(), QStringLiteral("pw"), QStringLiteral("pw ü 2")};
+        const auto state = [&](const QString& account) {
+            for (qsizetype i = 0; i < passwords.size(); ++i) {
+                try {
+                    Connection c = connectAccount(account, given(passwords.at(i)));
+                    return std::make_pair(i, investRows(*c.db));
+                } catch (const StoreError&) {
+                }
+            }
+            return std::make_pair(qsizetype(-1), 0);
+        };
+        const auto command = [&](const QString& kind, qsizetype password, int round,
+                                 const QStringList& more = {}) {
+            QStringList args{QStringLiteral("--home"), home_.path(), kind, name};
+            if (kind == u"password")
+                args << QStringList{QStringLiteral("add"), QStringLiteral("change"),
+                                    QStringLiteral("remove")}
+                            .at(password);
+            else if (kind == u"backup")
+                args << home_.filePath(QStringLiteral("killed-%1.mdb").arg(round));
+            args << more;
+            auto cli = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("HOLDFOLIO_PASSWORD"), QStringLiteral("pw"));
-            env.insert(QStringLiteral("HOLDFOLIO_NEW_PASSWORD"), QStringLiteral("pw"));
-            QStringList args{QStringLiteral("--home"), home_.path()};
-            if (round % 3 == 2)
-                args << QStringLiteral("restore") << name << (rows == 4 ? bigger : smaller)
-                     << QStringLiteral("--yes");
-            else
-                args << QStringLiteral("password") << name
-                     << (hasPassword ? QStringLiteral("remove") : QStringLiteral("add"));
-            QProcess cli;
-            cli.setProcessEnvironment(env);
-            cli.setStandardInputFile(QProcess::nullDevice());
-            cli.start(QStringLiteral(HOLDFOLIO_CLI_PATH), args);
-            QVERIFY(cli.waitForStarted());
-            QThread::msleep(runMs / 2 + random->bounded(runMs * 2 / 3));
-            cli.kill();
-            cli.waitForFinished();
+            env.insert(QStringLiteral("HOLDFOLIO_PASSWORD"), passwords.at(password));
+            env.insert(QStringLiteral("HOLDFOLIO_NEW_PASSWORD"),
+                       passwords.at((password + 1) % passwords.size()));
+            cli->setProcessEnvironment(env);
+            cli->setStandardInputFile(QProcess::nullDevice());
+            cli->start(QStringLiteral(HOLDFOLIO_CLI_PATH), args);
+            return cli;
+        };
+        // The kills fall over the whole of a run, the file work included: how long each kind
+        // takes is measured here, on this machine, in this build, by a run left to finish.
+        QHash<QString, int> runMs;
+        const auto timeWhole = [&](const QString& kind, qsizetype password) {
+            QElapsedTimer clock;
+            clock.start();
+            auto cli = command(kind, password, -1);
+            QVERIFY(cli->waitForFinished(120000));
+            QCOMPARE(cli->exitCode(), 0);
+            runMs[kind] = std::max(runMs.value(kind), int(std::max<qint64>(clock.elapsed(), 20)));
+        };
+        // A change, with its two keys, takes longest of the password commands.
+        timeWhole(QStringLiteral("backup"), 1);
+        timeWhole(QStringLiteral("password"), 1);
+        QCOMPARE(state(path), std::make_pair(qsizetype(2), 6));
+        runMs[QStringLiteral("restore")] = runMs.value(QStringLiteral("backup"));
+
+        auto* random = QRandomGenerator::global();
+        const QStringList kinds{QStringLiteral("password"), QStringLiteral("backup"),
+                                QStringLiteral("password"), QStringLiteral("restore")};
+        // Every kind is killed once at least; more rounds while the loop is within its time.
+        QElapsedTimer loop;
+        loop.start();
+        for (int round = 0; round < kinds.size() || (round < 40 && loop.elapsed() < 3000);
+             ++round) {
+            const auto [password, rows] = state(path);
+            QVERIFY2(password >= 0, "the account does not open with any of its passwords");
+            QVERIFY2(rows == 4 || rows == 6, qPrintable(QString::number(rows)));
+            const QString& kind = kinds.at(round % kinds.size());
+            // A restore brings in the file of the other size: the plain one or the one with "pw".
+            const auto cli = kind == u"restore"
+                                 ? command(kind, 1, round,
+                                           {rows == 4 ? bigger : smaller, QStringLiteral("--yes")})
+                                 : command(kind, password, round);
+            QVERIFY(cli->waitForStarted());
+            const int ms = runMs.value(kind);
+            QThread::msleep(ulong(ms / 4 + random->bounded(ms)));
+            cli->kill();
+            cli->waitForFinished();
+            if (kind != u"backup")
+                continue;
+            const QString target = home_.filePath(QStringLiteral("killed-%1.mdb").arg(round));
+            if (!QFileInfo::exists(target))
+                continue;
+            // Under its name a backup is whole, with the account's password and rows.
+            const QString copyFolder = home_.filePath(QStringLiteral("copy-%1").arg(round));
+            QVERIFY(QDir().mkpath(copyFolder));
+            QVERIFY(QFile::copy(target, accountDatabasePath(copyFolder)));
+            QCOMPARE(state(copyFolder), std::make_pair(password, rows));
         }
-        const auto [rows, hasPassword] = openWith(path, QStringLiteral("pw"));
-        Q_UNUSED(hasPassword);
+        const auto [password, rows] = state(path);
+        QVERIFY(password >= 0);
         QVERIFY(rows == 4 || rows == 6);
     }
 };

@@ -2,6 +2,7 @@
 // the control that has the keyboard focus, as a person's keys do.
 #include "app/session/AccountSession.h"
 #include "app/settings/Settings.h"
+#include "app/store/Backup.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AccountsDialog.h"
 #include "app/ui/Application.h"
@@ -733,6 +734,7 @@ private slots:
             child<QSpinBox>(w, "spinGridLines")->setValue(3);
             child<QLineEdit>(w, "txtProxy")->setText(QStringLiteral("corp-proxy"));
             child<QLineEdit>(w, "txtPort")->setText(QStringLiteral("3128"));
+            child<QSpinBox>(w, "spinAutoBackups")->setValue(0);
             child<QPushButton>(w, "butSave")->click();
         });
         action(main_.get(), QStringLiteral("Prefrences"))->trigger();
@@ -744,6 +746,7 @@ private slots:
         QCOMPARE(stored("GridLinesVal"), QStringLiteral("3"));
         QCOMPARE(stored("Proxy"), QStringLiteral("corp-proxy"));
         QCOMPARE(stored("Port"), QStringLiteral("3128"));
+        QCOMPARE(stored("AutoBackups"), QStringLiteral("0"));
 
         main_->saveSettingsOnPageChange();
         for (HttpClient* c : {&main_->quoteClient(), &main_->versionClient()}) {
@@ -751,6 +754,8 @@ private slots:
             QCOMPARE(c->proxyPort(), 3128);
         }
         QVERIFY(shown_.empty());
+        // No automatic backup is taken any more.
+        QVERIFY(automaticBackups(openAccount(QStringLiteral("Unbacked"))).isEmpty());
     }
 
     // Edits left with Escape or Cancel are gone when the dialog opens again, and the next page
@@ -762,13 +767,15 @@ private slots:
     }
     void cancelledOptionsAreNeverSaved() {
         QFETCH(QString, leaveBy);
-        openAccount(QStringLiteral("Demo"));
+        // Opening takes the first automatic backup, as the default setting keeps ten.
+        QCOMPARE(automaticBackups(openAccount(QStringLiteral("Demo"))).size(), 1);
         onNextModal([&](QWidget* w) {
             QVERIFY(activate(w));
             auto* port = child<QLineEdit>(w, "txtPort");
             child<QLineEdit>(w, "txtProxy")->setText(QStringLiteral("typed-proxy"));
             port->setText(QStringLiteral("abc"));
             child<QSpinBox>(w, "spinGridLines")->setValue(4);
+            child<QSpinBox>(w, "spinAutoBackups")->setValue(2);
             QTest::mouseClick(child<QPushButton>(w, "butSave"), Qt::LeftButton);
             QVERIFY(w->isVisible());
             if (leaveBy == u"Escape") {
@@ -793,6 +800,7 @@ private slots:
         QCOMPARE(stored("Proxy"), QString());
         QCOMPARE(stored("Port"), QStringLiteral("80"));
         QCOMPARE(stored("GridLinesVal"), QStringLiteral("1"));
+        QCOMPARE(stored("AutoBackups"), QStringLiteral("10"));
     }
 
     // Start-up and page changes never ask the secret service, and a save made before the
