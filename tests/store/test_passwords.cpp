@@ -14,7 +14,9 @@
 #include <QThread>
 #include <QtTest>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace holdfolio;
@@ -44,6 +46,32 @@ void addTrades(const QString& accountPath, const QString& password, int count) {
         insertRow(*c.db, schema::invest,
                   {{QStringLiteral("SECURITY"), kSecurity}, {QStringLiteral("CATAGORY"), "Buy"}});
 }
+
+// Root passes every permission check by its capability to override them; this takes that
+// capability off the calling thread (where the store does its file work) while it lives.
+class PermissionsChecked {
+public:
+    PermissionsChecked() {
+        if (syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct fewer[2] = {saved_[0], saved_[1]};
+        fewer[0].effective &= ~(1U << CAP_DAC_OVERRIDE);
+        active_ = syscall(SYS_capset, &header_, fewer) == 0;
+    }
+    ~PermissionsChecked() {
+        if (active_)
+            syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionsChecked(const PermissionsChecked&) = delete;
+    PermissionsChecked& operator=(const PermissionsChecked&) = delete;
+    // Whether a folder without write permission now refuses this thread.
+    bool active() const { return active_ || geteuid() != 0; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
 
 // The account's rows and whether it needed a password; throws when it does not open.
 std::pair<int, bool> openWith(const QString& accountPath, const QString& password) {
@@ -228,16 +256,22 @@ private slots:
     }
 
     void backupToAFolderThatCannotBeWrittenLeavesNothing() {
-        if (geteuid() == 0)
-            QSKIP("root writes everywhere");
         const QString path = newAccount();
         const QString locked = home_.filePath(QStringLiteral("locked"));
         QVERIFY(QDir().mkpath(locked));
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
         {
+            const PermissionsChecked checked;
+            if (!checked.active())
+                QSKIP("root writes everywhere");
             Connection c = connectAccount(path, PasswordSource());
-            QVERIFY_THROWS_EXCEPTION(StoreError,
-                                     backupAccount(*c.db, locked + QStringLiteral("/b.mdb")));
+            try {
+                backupAccount(*c.db, locked + QStringLiteral("/b.mdb"));
+                QFAIL("wrote into a folder without write permission");
+            } catch (const StoreError& e) {
+                QVERIFY2(e.text().contains(QStringLiteral("Could not write")),
+                         qPrintable(e.text()));
+            }
             QCOMPARE(investRows(*c.db), 3);
         }
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

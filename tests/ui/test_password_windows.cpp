@@ -57,14 +57,21 @@ private slots:
     }
 
     void addPasswordThroughTheKeys_data() {
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("encrypted");
-        QTest::newRow("same") << "secret" << QStringList() << true;
+        QTest::newRow("same") << "secret"
+                              << "secret" << QStringList() << true;
         QTest::newRow("trailing blank")
+            << "secret"
             << "secret " << QStringList{QString::fromLatin1(kMsgPasswordsDoNotMatch)} << false;
+        // Both fields stop at 14 characters, so the password is the first 14.
+        QTest::newRow("15 typed") << "Ab c;'\"ü-123456"
+                                  << "Ab c;'\"ü-123456" << QStringList() << true;
     }
     void addPasswordThroughTheKeys() {
+        QFETCH(QString, typed);
         QFETCH(QString, confirm);
         QFETCH(QStringList, shown);
         QFETCH(bool, encrypted);
@@ -73,7 +80,7 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtNewPassword"));
-        typeAndTab(QStringLiteral("secret"));
+        typeAndTab(typed);
         typeAndTab(confirm);
         grab(&dialog, QStringLiteral("TfrmSetPassword"));
         QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("txtConfirmPassword")),
@@ -83,6 +90,12 @@ private slots:
         QFile f(accountDatabasePath(path));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(!f.read(16).startsWith("SQLite format 3"), encrypted);
+        if (encrypted) {
+            const auto password = [&typed](const QString&) -> std::optional<QString> {
+                return typed.left(kAddPasswordMaxLength);
+            };
+            QVERIFY(connectAccount(path, password).passwordUsed);
+        }
     }
 
     void changePasswordStaysOpenOnAWrongOldPassword() {
