@@ -67,8 +67,8 @@ private slots:
             << "secret"
             << "secret " << QStringList{QString::fromLatin1(kMsgPasswordsDoNotMatch)} << false;
         // Both fields stop at 14 characters, so the password is the first 14.
-        QTest::newRow("15 typed") << "Ab c;'\"ü-123456"
-                                  << "Ab c;'\"ü-123456" << QStringList() << true;
+        QTest::newRow("15 typed") << "Ab c;'\"x-123456"
+                                  << "Ab c;'\"x-123456" << QStringList() << true;
     }
     void addPasswordThroughTheKeys() {
         QFETCH(QString, typed);
