@@ -405,7 +405,7 @@ void ActivityPage::applyFont() {
         // A description whose colour names no colour is left alone, as an unreadable one is.
         applyFontDescription(*font, *grid_);
     }
-    grid_->setRowHeight(std::max(17, QFontMetrics(grid_->font()).height() + 4));
+    grid_->setRowHeight(std::max(17, QFontMetrics(grid_->font()).height() + 2));
 }
 
 void ActivityPage::applyColumns(const AppliedLayout& applied) {
