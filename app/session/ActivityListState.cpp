@@ -118,6 +118,11 @@ bool ActivityListState::titleClicked(const QString& field, const QString& column
     return true;
 }
 
+void ActivityListState::sortByDate() {
+    sortField_ = QStringLiteral("XDATE");
+    sortText_ = QStringLiteral("Date") + QLatin1Char(' ') + directionText(descending_);
+}
+
 void ActivityListState::handOverTrade(const QString& security, const QString& side) {
     view_ = View::Stocks;
     pick_ = security;
@@ -181,8 +186,8 @@ QList<QuickMenuItem> quickMenuItems(const QString& security) {
         {"mFixedSec", QStringLiteral("FIXED INTEREST ") + s, false, true},
         {"mEDIT", QStringLiteral("EDIT ") + s, false, true},
         {"mDeleteSec", QStringLiteral("DELETE ") + s, true, true},
-        {"mArrangeSec", QStringLiteral("Arrange &Columns"), false, true},
-        {"Charts1", QStringLiteral("Show &Graphs"), false, false},
+        {"mArrangeSec", QStringLiteral("Arrange &Columns"), true, true},
+        {"Charts1", QStringLiteral("Show &Graphs"), true, false},
     };
 }
 

@@ -75,6 +75,9 @@ public:
     // A click on the title of the column showing this field (a name from activityFields());
     // the direction alternates with every click, whichever column. False for an unknown name.
     bool titleClicked(const QString& field, const QString& columnTitle);
+    // The column layout was reset: the list sorts by date (and record time) again, in the
+    // direction in force.
+    void sortByDate();
 
     // The Update page's "SELL/COVER Selected Stock": the list narrows to that security.
     void handOverTrade(const QString& security, const QString& side);
@@ -104,6 +107,9 @@ private:
 // The pick box's list: the securities (Stocks) or the brokerage firms listed rows carry, each
 // trimmed, once, in name order.
 QStringList pickList(Database& db, ActivityListState::View view);
+
+// The hint on a pop-up command whose window is not built yet.
+inline constexpr const char* kNotAvailableYet = "Not available yet in this release of Holdfolio";
 
 // One item of the grid's pop-up menu, its caption rewritten for the current row's security.
 struct QuickMenuItem {

@@ -2,10 +2,13 @@
 
 #include "app/session/Figures.h"
 #include "app/store/Account.h"
+#include "app/ui/ArrangeColumnsDialog.h"
+#include "app/ui/FontDescriptionQt.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/ShownAmount.h"
 #include "common/FormatFloat.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -17,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolButton>
@@ -25,7 +29,8 @@
 namespace holdfolio {
 namespace {
 
-// The grid's row colours, white text on green and olive rows by record number.
+// The grid's row colours: green and olive rows by record number; the text takes the grid's font
+// colour (white unless the user chose another).
 class RowColours : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -33,25 +38,7 @@ public:
         if (role == Qt::BackgroundRole)
             return QColor(
                 QRgb(QIdentityProxyModel::data(index, ActivityListModel::RowColourRole).toUInt()));
-        if (role == Qt::ForegroundRole)
-            return QColor(Qt::white);
         return QIdentityProxyModel::data(index, role);
-    }
-};
-
-// Read-only grid in which Enter moves to the next cell, as Tab does.
-class TransactionGrid : public QTableView {
-public:
-    using QTableView::QTableView;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-            QTableView::keyPressEvent(&tab);
-            return;
-        }
-        QTableView::keyPressEvent(event);
     }
 };
 
@@ -79,6 +66,149 @@ QColor colourOf(FigureColour c, const QPalette& palette) {
 }
 
 } // namespace
+
+// Read-only grid in which Enter moves to the next cell, as Tab does, and whose first column stays
+// in place while the grid scrolls sideways: a second view over the same model and selection,
+// showing only that column, lies over the grid's left edge. The grid keeps the keyboard; clicks,
+// title clicks and the pop-up menu on the fixed column reach the grid's own signals.
+class TransactionGrid : public QTableView {
+public:
+    explicit TransactionGrid(QWidget* parent = nullptr) : QTableView(parent) {
+        frozen_ = new QTableView(this);
+        frozen_->setObjectName(QStringLiteral("dbgTransFixed"));
+        frozen_->setFocusPolicy(Qt::NoFocus);
+        frozen_->verticalHeader()->hide();
+        frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        frozen_->setSelectionMode(QAbstractItemView::SingleSelection);
+        frozen_->setContextMenuPolicy(Qt::CustomContextMenu);
+        frozen_->horizontalHeader()->setSectionsClickable(true);
+        frozen_->horizontalHeader()->setHighlightSections(false);
+        frozen_->horizontalHeader()->setSortIndicatorShown(true);
+        frozen_->setFrameShape(QFrame::NoFrame);
+        frozen_->setVerticalScrollMode(ScrollPerPixel);
+        setVerticalScrollMode(ScrollPerPixel);
+        setHorizontalScrollMode(ScrollPerPixel);
+        viewport()->stackUnder(frozen_);
+
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int section, int, int size) {
+                    if (section == 0 && frozen_->columnWidth(0) != size)
+                        frozen_->setColumnWidth(0, size);
+                    placeFrozen();
+                });
+        connect(frozen_->horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int section, int, int size) {
+                    if (section == 0 && columnWidth(0) != size)
+                        setColumnWidth(0, size);
+                });
+        connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] {
+            frozen_->horizontalHeader()->setSortIndicator(
+                horizontalHeader()->sortIndicatorSection() == 0 ? 0 : -1,
+                horizontalHeader()->sortIndicatorOrder());
+        });
+        connect(frozen_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this](int section) { emit horizontalHeader()->sectionClicked(section); });
+        connect(frozen_, &QTableView::clicked, this, [this](const QModelIndex& i) {
+            setFocus(Qt::MouseFocusReason);
+            emit clicked(i);
+        });
+        connect(frozen_, &QTableView::doubleClicked, this, &QTableView::doubleClicked);
+        connect(frozen_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            emit customContextMenuRequested(
+                viewport()->mapFromGlobal(frozen_->viewport()->mapToGlobal(at)));
+        });
+        connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+    }
+
+    QTableView* frozen() const { return frozen_; }
+
+    void setModel(QAbstractItemModel* model) override {
+        QTableView::setModel(model);
+        frozen_->setModel(model);
+        frozen_->setSelectionModel(selectionModel());
+        connect(model, &QAbstractItemModel::modelReset, this, &TransactionGrid::syncFrozen);
+        connect(model, &QAbstractItemModel::columnsInserted, this, &TransactionGrid::syncFrozen);
+        syncFrozen();
+    }
+
+    void setRowSelection(bool rows) {
+        const SelectionBehavior b = rows ? SelectRows : SelectItems;
+        setSelectionBehavior(b);
+        frozen_->setSelectionBehavior(b);
+    }
+
+    void setRowHeight(int height) {
+        for (QTableView* v : {static_cast<QTableView*>(this), frozen_}) {
+            v->verticalHeader()->setMinimumSectionSize(std::min(height, 17));
+            v->verticalHeader()->setDefaultSectionSize(height);
+        }
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QTableView::keyPressEvent(&tab);
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent* event) override {
+        QTableView::resizeEvent(event);
+        placeFrozen();
+    }
+
+    // A cell reached from the right scrolls out from under the fixed column.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        const QModelIndex current = QTableView::moveCursor(action, modifiers);
+        const int fixedWidth = frozen_->isHidden() ? 0 : frozen_->columnWidth(0);
+        if (current.isValid() && current.column() > 0 && visualRect(current).left() < fixedWidth)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
+                                            visualRect(current).left() - fixedWidth);
+        return current;
+    }
+
+    // The fixed column never scrolls the grid sideways.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+        const int sideways = horizontalScrollBar()->value();
+        QTableView::scrollTo(index, hint);
+        if (index.column() == 0)
+            horizontalScrollBar()->setValue(sideways);
+    }
+
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        placeFrozen();
+    }
+
+private:
+    void syncFrozen() {
+        const int columns = model() ? model()->columnCount() : 0;
+        for (int c = 0; c < columns; ++c)
+            frozen_->setColumnHidden(c, c != 0);
+        frozen_->setVisible(columns > 0);
+        if (columns > 0)
+            frozen_->setColumnWidth(0, columnWidth(0));
+        placeFrozen();
+    }
+
+    void placeFrozen() {
+        if (!frozen_)
+            return;
+        frozen_->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), columnWidth(0),
+                             viewport()->height() + horizontalHeader()->height());
+        frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+        frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    }
+
+    QTableView* frozen_ = nullptr;
+};
 
 ActivityPage::ActivityPage(std::function<Account*()> account, valuation::TotalsState& totals,
                            QWidget* parent)
@@ -153,13 +283,14 @@ ActivityPage::ActivityPage(std::function<Account*()> account, valuation::TotalsS
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setTabKeyNavigation(true);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setRowSelection(true);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-    grid_->verticalHeader()->setDefaultSectionSize(17);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->frozen()->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->verticalHeader()->hide();
+    grid_->setRowHeight(17);
     grid_->horizontalHeader()->setSectionsClickable(true);
     grid_->horizontalHeader()->setSortIndicatorShown(true);
     grid_->horizontalHeader()->setHighlightSections(false);
@@ -213,8 +344,12 @@ ActivityPage::ActivityPage(std::function<Account*()> account, valuation::TotalsS
     connect(firm_, &QRadioButton::clicked, this, &ActivityPage::viewChosen);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &ActivityPage::titleClicked);
-    connect(grid_, &QTableView::clicked, this,
-            [this] { grid_->setSelectionBehavior(QAbstractItemView::SelectRows); });
+    connect(grid_, &QTableView::clicked, this, [this] { setRowSelection(true); });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                if (!settingWidths_ && !reloading_ && section < model_.columns().size())
+                    widths_.insert(model_.columns()[section], size);
+            });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ActivityPage::currentRowChanged);
     connect(grid_, &QWidget::customContextMenuRequested, this, &ActivityPage::showMenu);
@@ -232,6 +367,8 @@ void ActivityPage::bindAccount() {
     if (bound_)
         disconnect(bound_, nullptr, this, nullptr);
     bound_ = account;
+    // A layout belongs to its account: the next one starts from its own.
+    layout_.forget();
     if (!account)
         return;
     connect(account, &Account::transactionsChanged, this, [this] {
@@ -249,13 +386,93 @@ void ActivityPage::bindAccount() {
 
 void ActivityPage::showStep() {
     bindAccount();
+    applyFont();
     state_.showStep();
     all_->setChecked(true);
     shownPick_->hide();
+    Account* account = bound_;
+    applyColumns(layout_.show(account ? &account->db() : nullptr, model_.columns()));
     runGuarded(this, [&] {
         reload();
         refreshFigures();
     });
+    grid_->setFocus();
+}
+
+void ActivityPage::applyFont() {
+    if (const std::optional<FontDescription> font =
+            fontForGrid(fontText_, kActivityGridFontMinLength)) {
+        // A description whose colour names no colour is left alone, as an unreadable one is.
+        applyFontDescription(*font, *grid_);
+    }
+    grid_->setRowHeight(std::max(17, QFontMetrics(grid_->font()).height() + 2));
+}
+
+void ActivityPage::applyColumns(const AppliedLayout& applied) {
+    const int remembered = state_.rememberedRow;
+    settingWidths_ = true;
+    model_.setColumns(applied.columns);
+    settingWidths_ = false;
+    restoreWidths();
+    showSortMark();
+    // The same rows in new columns: the cursor goes back to its row.
+    if (model_.rowCount() > 0)
+        grid_->setCurrentIndex(
+            grid_->model()->index(qBound(0, remembered, model_.rowCount() - 1), 0));
+}
+
+void ActivityPage::restoreWidths() {
+    settingWidths_ = true;
+    const QFontMetrics metrics(grid_->font());
+    const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (int c = 0; c < model_.columnCount(); ++c) {
+        const QString& field = model_.columns()[c];
+        const ActivityField* f = activityField(field);
+        int width = grid_->horizontalHeader()->defaultSectionSize();
+        if (widths_.contains(field))
+            width = widths_.value(field);
+        else if (f && f->widthChars > 0)
+            width = digit * f->widthChars + 8;
+        else if (f && f->kind == ActivityField::Kind::DateTime)
+            width = metrics.horizontalAdvance(QStringLiteral("12/31/2030 12:59:59 PM")) + 12;
+        grid_->setColumnWidth(c, width);
+    }
+    settingWidths_ = false;
+}
+
+void ActivityPage::setRowSelection(bool rows) {
+    grid_->setRowSelection(rows);
+}
+
+void ActivityPage::arrangeColumns() {
+    Account* account = bound_;
+    FontDescription font = fromQtFont(grid_->font(), grid_->palette().color(QPalette::Text));
+    if (const std::optional<FontDescription> stored =
+            fontForGrid(fontText_, kActivityGridFontMinLength))
+        font = *stored;
+    const ArrangeOutcome out = holdfolio::arrangeColumns(
+        window(), layout_, account ? &account->db() : nullptr, font,
+        [this] { return model_.columns(); },
+        [this](const AppliedLayout& applied) { applyColumns(applied); });
+    if (!out.confirmed)
+        return;
+    if (out.font) {
+        fontText_ = formatFontDescription(*out.font);
+        applyFont();
+        restoreWidths();
+        emit fontDescriptionChanged(fontText_);
+    }
+    if (out.defaultWidths) {
+        // The widths are for the grid's standard font; a larger font widens them alike.
+        const double scale = std::max(1.0, QFontMetrics(grid_->font()).height() / 13.0);
+        const QList<int> widths = defaultWidths(LayoutGrid::Transactions);
+        for (int c = 0; c < std::min(int(widths.size()), model_.columnCount()); ++c)
+            widths_.insert(model_.columns()[c], int(widths[c] * scale));
+        restoreWidths();
+        // The list sorts by date and record time again.
+        state_.sortByDate();
+        runGuarded(this, [&] { reload(); });
+    }
     grid_->setFocus();
 }
 
@@ -269,15 +486,7 @@ void ActivityPage::reload() {
         reloading_ = false;
         throw;
     }
-    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    for (int c = 0; c < model_.columnCount(); ++c) {
-        const ActivityField* f = activityField(model_.columns()[c]);
-        if (f && f->widthChars > 0)
-            grid_->setColumnWidth(c, digit * f->widthChars + 8);
-        else if (f && f->kind == ActivityField::Kind::DateTime)
-            grid_->setColumnWidth(
-                c, fontMetrics().horizontalAdvance(QStringLiteral("12/31/2030 12:59:59 PM")) + 12);
-    }
+    restoreWidths();
     refillPickList();
     if (state_.all()) {
         shownPick_->hide();
@@ -391,7 +600,7 @@ void ActivityPage::titleClicked(int section) {
     const QString field =
         model_.headerData(section, Qt::Horizontal, ActivityListModel::FieldRole).toString();
     const QString title = model_.headerData(section, Qt::Horizontal).toString();
-    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    setRowSelection(false);
     if (!state_.titleClicked(field, title))
         return;
     runGuarded(this, [&] { reload(); });
@@ -399,6 +608,7 @@ void ActivityPage::titleClicked(int section) {
 
 void ActivityPage::showSortMark() {
     const int column = int(model_.columns().indexOf(state_.sortField()));
+    // Hidden sort column: the list keeps its order, no title carries the mark.
     QHeaderView* header = grid_->horizontalHeader();
     header->setSortIndicatorShown(column >= 0);
     if (column >= 0)
@@ -436,16 +646,25 @@ bool ActivityPage::eventFilter(QObject* watched, QEvent* event) {
 
 void ActivityPage::showMenu(const QPoint& at) {
     const int row = grid_->currentIndex().row();
-    if (row < 0)
-        return;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("mnuQuick"));
-    for (const QuickMenuItem& item : quickMenuItems(model_.value(row, u"SECURITY").toString())) {
+    // The standard palette, whatever colours the grid was given.
+    menu.setPalette(QApplication::palette(&menu));
+    menu.setToolTipsVisible(true);
+    const QString security = row < 0 ? QString() : model_.value(row, u"SECURITY").toString();
+    for (const QuickMenuItem& item : quickMenuItems(security)) {
         QAction* a = menu.addAction(item.caption);
         a->setObjectName(QLatin1StringView(item.objectName));
-        a->setEnabled(item.enabled);
-        if (QLatin1StringView(item.objectName) == QLatin1StringView("mDeleteSec"))
+        const QLatin1StringView name(item.objectName);
+        a->setEnabled(item.enabled && (row >= 0 || name != QLatin1StringView("mDeleteSec")));
+        if (!item.enabled)
+            a->setToolTip(QLatin1StringView(kNotAvailableYet));
+        if (name == QLatin1StringView("mDeleteSec"))
             connect(a, &QAction::triggered, this, &ActivityPage::deleteCurrentRow);
+        else if (name == QLatin1StringView("mArrangeSec"))
+            connect(a, &QAction::triggered, this, &ActivityPage::arrangeColumns);
+        else if (name == QLatin1StringView("Charts1"))
+            connect(a, &QAction::triggered, this, &ActivityPage::graphsRequested);
         if (item.separatorAfter)
             menu.addSeparator();
     }

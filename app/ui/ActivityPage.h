@@ -1,12 +1,17 @@
 // The Activity page: the transaction list of the open account (a read-only grid sorted by title
 // click), the selection bar that narrows it to a security or a brokerage firm, the eight summary
-// figures below it, and the deletion of the current row. The list's rules live in
-// ActivityListState and ActivityListModel; this page shows them and passes clicks on.
+// figures below it, and the deletion of the current row. The grid's columns follow the account's
+// column layout, its first column stays in place while the grid scrolls sideways, and its
+// pop-up menu opens the arrangement window. The list's rules live in ActivityListState,
+// ActivityListModel and GridLayout; this page shows them and passes clicks on.
 #pragma once
 
 #include "app/session/ActivityListModel.h"
 #include "app/session/ActivityListState.h"
+#include "app/session/ColumnLayouts.h"
 #include "app/ui/Page.h"
+
+#include <QHash>
 
 #include <QPointer>
 #include <functional>
@@ -24,6 +29,7 @@ class QToolButton;
 namespace holdfolio {
 
 class Account;
+class TransactionGrid;
 
 class ActivityPage : public Page {
     Q_OBJECT
@@ -41,6 +47,18 @@ public:
     ActivityListModel& model() { return model_; }
     // The Delete key and the pop-up "DELETE [...]": asks, then deletes the current row.
     void deleteCurrentRow();
+    // The pop-up "Arrange Columns": the arrangement window for this grid, modally.
+    void arrangeColumns();
+    // The grid's font description ("FontTrans"); applied at the next show when long enough.
+    void setFontDescription(const QString& text) { fontText_ = text; }
+    const QString& fontDescription() const { return fontText_; }
+    const GridLayout& columnLayout() const { return layout_; }
+
+signals:
+    // The pop-up "Show Graphs".
+    void graphsRequested();
+    // The arrangement window gave the grid another font: the settings keep its description.
+    void fontDescriptionChanged(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,13 +76,22 @@ private:
     void showSortMark();
     void layoutSummary();
     void showMenu(const QPoint& at);
+    void applyFont();
+    void applyColumns(const AppliedLayout& applied);
+    void restoreWidths();
+    void setRowSelection(bool rows);
 
     std::function<Account*()> account_;
     valuation::TotalsState& totals_;
     QPointer<Account> bound_;
     ActivityListState state_;
     ActivityListModel model_;
+    GridLayout layout_{LayoutGrid::Transactions};
+    QString fontText_;
+    // Column widths by field, kept while columns come and go and the list is reloaded.
+    QHash<QString, int> widths_;
     bool reloading_ = false;
+    bool settingWidths_ = false;
 
     QTabBar* tabs_;
     QLineEdit* price_;
@@ -75,7 +102,7 @@ private:
     QRadioButton* firm_;
     QCheckBox* all_;
     QLabel* sortText_;
-    QTableView* grid_;
+    TransactionGrid* grid_;
     QFrame* summary_;
     QFrame* panels_[8];
     QLabel* figures_[8];

@@ -176,9 +176,14 @@ void MainWindow::buildPages() {
     auto* graphsPage =
         new GraphsPage([this] { return session_->account(); },
                        [this] { valuation::rebuildHoldings(session_->account()->db(), totals_); });
-    const std::array<Page*, 5> pages = {
-        accountsPage_, new ActivityPage([this] { return session_->account(); }, totals_),
-        updatePage_, graphsPage, reportsPage_};
+    activityPage_ = new ActivityPage([this] { return session_->account(); }, totals_);
+    connect(activityPage_, &ActivityPage::graphsRequested, this, &MainWindow::showGraphsPage);
+    connect(activityPage_, &ActivityPage::fontDescriptionChanged, this, [this](const QString& f) {
+        held_.fontTrans = f;
+        saveSettings();
+    });
+    const std::array<Page*, 5> pages = {accountsPage_, activityPage_, updatePage_, graphsPage,
+                                        reportsPage_};
     for (std::size_t i = 0; i < pages.size(); ++i)
         pages_->addTab(pages[i], QLatin1StringView(kPageCaptions[i]));
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::pageSwitched);
@@ -490,6 +495,7 @@ void MainWindow::applyRead(const SettingsRead& read) {
     serviceLoginDialog_->applyRead(read);
     session_->loadStartOnUpdate(read.startFormUpdate);
     updatePage_->setShowHotwatchPanel(read.watchOn);
+    activityPage_->setFontDescription(read.fontTrans);
 }
 
 void MainWindow::loadServicePassword() {

@@ -28,6 +28,7 @@ class AboutDialog;
 class AccountSession;
 class AccountsDialog;
 class AccountsPage;
+class ActivityPage;
 class HelpWindow;
 class HttpClient;
 class ReportsPage;
@@ -194,6 +195,7 @@ private:
     int gridLineWidth_ = 1;
     QTabWidget* pages_ = nullptr;
     AccountsPage* accountsPage_ = nullptr;
+    ActivityPage* activityPage_ = nullptr;
     UpdatePage* updatePage_ = nullptr;
     ReportsPage* reportsPage_ = nullptr;
     VersionDialog* versionDialog_ = nullptr;

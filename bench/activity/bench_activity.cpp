@@ -1,11 +1,12 @@
 // The Activity list on a large generated account (100k transactions by default; a size may be
-// given as argument): the page show (list and figures), a sort change and a filter change, each
+// given as argument): the page show (column layout, list and figures), a sort change and a filter change, each
 // with the first screen of rows formatted, as the grid asks for them; then the last row, and
 // the peak memory. Each figure is the median of several runs.
 #include "AccountGenerator.h"
 
 #include "app/session/ActivityListModel.h"
 #include "app/session/ActivityListState.h"
+#include "app/session/ColumnLayouts.h"
 #include "app/store/Accounts.h"
 #include "app/valuation/Holdings.h"
 
@@ -62,8 +63,10 @@ int main(int argc, char** argv) {
     ActivityListState state;
     ActivityListModel model;
     valuation::TotalsState totals;
+    GridLayout layout(LayoutGrid::Transactions);
     const auto show = [&] {
         state.showStep();
+        model.setColumns(layout.show(db.get(), model.columns()).columns);
         model.reload(db.get(), state.listStatement());
         totals.filter = state.firmFilter();
         valuation::refreshAccountTotals(*db, totals);
