@@ -1,0 +1,220 @@
+#include "app/market/QuoteDownload.h"
+
+#include "app/valuation/Holdings.h"
+#include "common/http/HttpClient.h"
+
+#include <QElapsedTimer>
+
+namespace holdfolio {
+namespace {
+
+QVariant orNull(const std::optional<double>& v) {
+    return v ? QVariant(*v) : QVariant();
+}
+
+QString tableName(WatchList list) {
+    return QLatin1StringView(watchTable(list).name);
+}
+
+// The quote's text columns in the order they are assigned.
+constexpr const char* kTextColumns[] = {
+    "QUOTE_DATE", "CHANGE1", "VOLUME",    "HIGHPRICE", "LOWPRICE", "BID",      "ASK",     "LOW52",
+    "HIGH52",     "OPEN",    "PREVCLOSE", "PERCENTD",  "DIVSHARE", "EXCHANGE", "COMPANY", "QDATE"};
+
+QList<QString> textValues(const Quote& q) {
+    return {q.time,   q.change, q.volume,    q.high,    q.low,      q.bid,      q.ask,     q.low52,
+            q.high52, q.open,   q.prevClose, q.percent, q.divShare, q.exchange, q.company, q.date};
+}
+
+// The list row's columns copied to the card, in the order the card statement binds them.
+constexpr const char* kCardColumns[] = {
+    "CURR_PRICE", "HIGHPRICE", "VOLUME",   "LOWPRICE", "CHANGE1", "QUOTE_DATE",
+    "BID",        "ASK",       "LOW52",    "HIGH52",   "OPEN",    "PREVCLOSE",
+    "PERCENTD",   "QDATE",     "DIVSHARE", "COMPANY",  "EXCHANGE"};
+
+} // namespace
+
+HoldingFigures recalculateHoldingRow(const ListRow& row, double price) {
+    HoldingFigures f{row.currentValue, row.gain, row.percent};
+    const double shares = row.totalShares.value_or(0);
+    if (!(shares > 0))
+        return f;
+    const double net = row.net.value_or(0);
+    const double value = price * shares;
+    double gain = value - net;
+    if (row.side.trimmed() == u"S")
+        gain = -gain;
+    f.currentValue = value;
+    f.gain = gain;
+    if (net > 0)
+        f.percent = gain / net * 100;
+    return f;
+}
+
+bool storeQuote(Database& db, WatchList list, const ListRow& row, const Quote& quote) {
+    // Money-market positions keep their price of 1; a quote service knows nothing of them.
+    if (row.xtype.trimmed() == u"Money")
+        return false;
+    const Table& table = watchTable(list);
+    QStringList sets;
+    for (const char* c : kTextColumns)
+        sets << QLatin1StringView(c) + QStringLiteral(" = ?");
+    Statement& text = db.cached(
+        QStringLiteral("UPDATE %1 SET %2 WHERE ROWID = ?").arg(tableName(list), sets.join(u", ")));
+    const QList<QString> values = textValues(quote);
+    int i = 1;
+    for (const char* c : kTextColumns) {
+        text.bind(i, schema::fitToColumn(table, QString::fromLatin1(c), values.at(i - 1)));
+        ++i;
+    }
+    text.bind(i, row.rowid);
+    text.run();
+
+    const std::optional<double> price = quotePrice(quote.price);
+    if (!price)
+        return false;
+    const HoldingFigures f = recalculateHoldingRow(row, *price);
+    Statement& priced =
+        db.cached(QStringLiteral("UPDATE %1 SET CURR_PRICE = ?, CURRVAL = ?, G_L = ?, XPERCENT = ? "
+                                 "WHERE ROWID = ?")
+                      .arg(tableName(list)));
+    priced.bindAll({*price, orNull(f.currentValue), orNull(f.gain), orNull(f.percent), row.rowid});
+    priced.run();
+    copyQuoteToSecurityCard(db, list, row.rowid);
+    return true;
+}
+
+void copyQuoteToSecurityCard(Database& db, WatchList list, qint64 rowid) {
+    QStringList columns;
+    for (const char* c : kCardColumns)
+        columns << QLatin1StringView(c);
+    Statement& read = db.cached(QStringLiteral("SELECT %1, SECURITY FROM %2 WHERE ROWID = ?")
+                                    .arg(columns.join(u", "), tableName(list)));
+    read.bind(1, rowid);
+    if (!read.next())
+        return;
+    QStringList sets;
+    for (const QString& c : std::as_const(columns))
+        sets << c + QStringLiteral(" = ?");
+    Statement& write =
+        db.cached(QStringLiteral("UPDATE info SET %1 WHERE SECURITY = ?").arg(sets.join(u", ")));
+    int i = 0;
+    for (; i < columns.size(); ++i)
+        write.bind(i + 1, schema::fitToColumn(schema::info, columns.at(i), read.value(i)));
+    write.bind(i + 1, read.value(i));
+    read.reset();
+    if (write.run() > 0)
+        db.noteChange(DataChange::Prices);
+}
+
+QList<ListRow> readListRows(Database& db, WatchList list, const ListOrder& order) {
+    Statement s = db.prepare(
+        QStringLiteral("SELECT ROWID, SYMBOL, XTYPE, SECURITY, TOTSHARES, NET, CURRVAL, G_L, "
+                       "XPERCENT, L_S FROM %1")
+            .arg(tableName(list)) +
+        orderByClause(list, order));
+    QList<ListRow> rows;
+    while (s.next()) {
+        ListRow r;
+        r.rowid = s.integer(0);
+        r.symbol = s.text(1);
+        r.xtype = s.text(2);
+        r.security = s.text(3);
+        r.totalShares = s.numberOrNull(4);
+        r.net = s.numberOrNull(5);
+        r.currentValue = s.numberOrNull(6);
+        r.gain = s.numberOrNull(7);
+        r.percent = s.numberOrNull(8);
+        r.side = s.text(9);
+        rows << r;
+    }
+    return rows;
+}
+
+QuoteDownload::QuoteDownload(HttpClient& client, QObject* parent)
+    : QObject(parent), client_(client) {
+    connect(&client_, &HttpClient::aboutToSend, this,
+            [this] { emit webStatus(QLatin1StringView(kMsgRetrieving)); });
+    connect(&client_, &HttpClient::progress, this, [this](qint64 received) {
+        emit webStatus(QString::number(received) + QLatin1StringView(kMsgBytesReceived));
+    });
+}
+
+void QuoteDownload::downloadQuotes(Database& db, WatchList list, const ListOrder& order,
+                                   const QuoteSource& source) {
+    requests_ = 0;
+    networkTime_ = {};
+    if (const QString missing = source.missingLogin(); !missing.isEmpty())
+        throw QuoteSourceError(missing);
+    const QList<ListRow> rows = readListRows(db, list, order);
+    QStringList oneCharacter;
+    QStringList symbols;
+    int counter = 1;
+    qsizetype first = 0;
+    const int limit = source.batchLimit();
+    for (const ListRow& row : rows) {
+        const QString symbol = trimControl(row.symbol);
+        if (source.repeatsOneCharacterSymbols() && symbol.size() == 1)
+            oneCharacter << symbol;
+        else
+            symbols << symbol;
+        if (++counter >= limit) {
+            sendQuoteBatch(db, list, source, rows, first, counter - 1, oneCharacter, symbols);
+            first += counter - 1;
+            symbols.clear();
+            counter = 1;
+        }
+    }
+    if (counter > 1)
+        sendQuoteBatch(db, list, source, rows, first, counter - 1, oneCharacter, symbols);
+}
+
+void QuoteDownload::sendQuoteBatch(Database& db, WatchList list, const QuoteSource& source,
+                                   const QList<ListRow>& rows, qsizetype first, qsizetype count,
+                                   const QStringList& oneCharacter, const QStringList& symbols) {
+    const QString url = source.batchUrl(oneCharacter, symbols);
+    if (url.isEmpty())
+        return;
+    if (const auto login = source.login()) {
+        client_.setCredentials(login->first, login->second);
+        client_.setBasicAuth(true);
+    } else {
+        client_.setBasicAuth(false);
+    }
+    QElapsedTimer wait;
+    wait.start();
+    ++requests_;
+    const QString body = client_.getText(url);
+    networkTime_ += std::chrono::nanoseconds(wait.nsecsElapsed());
+    const std::unique_ptr<QuoteAnswer> answer = source.read(body);
+
+    DbTransaction tx(db);
+    for (qsizetype i = first; i < first + count && i < rows.size(); ++i) {
+        const ListRow& row = rows.at(i);
+        const QString lookup = row.symbol.trimmed().toUpper();
+        emit symbolStatus(lookup);
+        const Quote quote = answer->quoteFor(lookup);
+        if (!quote.isEmpty())
+            storeQuote(db, list, row, quote);
+    }
+    tx.commit();
+}
+
+QuoteDownload::Outcome QuoteDownload::refreshPrices(Database& db, WatchList list,
+                                                    const ListOrder& order,
+                                                    const QuoteSource& source) {
+    if (running_)
+        return {Outcome::State::AlreadyRunning, {}};
+    running_ = true;
+    Outcome outcome;
+    try {
+        valuation::rebuildHoldings(db);
+        downloadQuotes(db, list, order, source);
+    } catch (const Error& e) {
+        outcome = {Outcome::State::Failed, e.text()};
+    }
+    running_ = false;
+    return outcome;
+}
+
+} // namespace holdfolio
