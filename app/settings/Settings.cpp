@@ -239,6 +239,27 @@ QString Settings::passwordNotice() const {
     return secretsUnavailable_ ? QString(QLatin1StringView(kMsgPasswordNotRemembered)) : QString();
 }
 
+QString Settings::quoteSourceKey(const QString& source) {
+    QString key;
+    if (secrets_->read(QStringLiteral("quote-source/%1/key").arg(source), key) !=
+        SecretStore::Result::Ok)
+        key.clear();
+    return key;
+}
+
+void Settings::setQuoteSourceKey(const QString& source, const QString& key) {
+    const QString name = QStringLiteral("quote-source/%1/key").arg(source);
+    const SecretStore::Result r =
+        key.isEmpty() ? secrets_->remove(name) : secrets_->write(name, key);
+    if (r == SecretStore::Result::Unavailable && !key.isEmpty())
+        secretsUnavailable_ = true;
+}
+
+QString Settings::serviceUser() const {
+    const QString service = text(QStringLiteral("Service"));
+    return text(loginValue(service.isEmpty() ? QStringLiteral("0") : service, "UserID"));
+}
+
 QString Settings::servicePassword(const QString& service) {
     return loadPassword(service);
 }

@@ -129,6 +129,13 @@ public:
     // The quote-service password of a service, asked of the secret store the first time.
     QString servicePassword(const QString& service);
 
+    // The API key of a quote source ("alphavantage"), kept in the secret store like the
+    // password; empty when none is kept or no store answers. An empty key removes it.
+    QString quoteSourceKey(const QString& source);
+    void setQuoteSourceKey(const QString& source, const QString& key);
+    // The Service Login user name of the selected service ("Service").
+    QString serviceUser() const;
+
     // The cipher of passwords in older settings files ("PasswordCipher"; built-in by default).
     ScrambleKey passwordCipher() const;
     // Empty while the password is remembered; the notice for the Service Login dialog when the
