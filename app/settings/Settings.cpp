@@ -159,6 +159,8 @@ void Settings::writeRegistrySet(const SettingsSave& s) {
             setText(QStringLiteral("SortOrder"), s.sortOrder);
         }
         setText(QStringLiteral("GridLinesVal"), QString::number(s.gridLineWidth));
+        if (!s.quoteSource.isEmpty())
+            setText(QStringLiteral("Quotes/Source"), s.quoteSource);
     } else {
         setText(QStringLiteral("StartForm"), yesNo(s.startFormUpdate));
     }
@@ -222,6 +224,8 @@ SettingsRead Settings::readRegistrySet(const QProcessEnvironment& env) {
     r.startFormUpdate = text(QStringLiteral("StartForm")) == kTrue;
     r.watchOn = text(QStringLiteral("WatchOn")) != kFalse;
     r.watchList = 0;
+    if (const QString source = text(QStringLiteral("Quotes/Source")); !source.isEmpty())
+        r.quoteSource = source;
     return r;
 }
 

@@ -56,6 +56,7 @@ struct SettingsSave {
     bool activityPageActive = false;        // FontTrans and SortOrder are saved only then
     QString fontTrans;                      // the Activity grid's font description
     QString sortOrder;                      // the Activity page's sort selection text
+    QString quoteSource;                    // [Quotes] Source; empty leaves it as it is
 };
 
 // What a read gives the windows to apply.
@@ -82,6 +83,7 @@ struct SettingsRead {
     bool startFormUpdate = false;
     bool watchOn = true; // "Show Hotwatch Panel"
     int watchList = 0;   // the Update page's current list: 0 "Account Watch"
+    QString quoteSource = QStringLiteral("stooq"); // [Quotes] Source, for the Options dialog
 };
 
 class Settings {

@@ -172,14 +172,29 @@ void MainWindow::buildPages() {
     connect(accountsPage_, &AccountsPage::importExportRequested, this, [this] { showReport(10); });
     updatePage_ = new UpdatePage(menu_->updatePrices);
     connect(updatePage_, &UpdatePage::settingClicked, this, &MainWindow::saveSettings);
+    connect(updatePage_, &UpdatePage::busyChanged, this, [this](bool busy) {
+        busy ? disableMainMenus() : enableMainMenus();
+        pages_->tabBar()->setEnabled(!busy);
+    });
+    connect(updatePage_, &UpdatePage::loginNeeded, this, &MainWindow::showServiceLogin);
+    connect(updatePage_, &UpdatePage::stampsChanged, this,
+            [this](const QString& watch, const QString& account) {
+                runGuarded(this, [&] { settings_->storeUpdateStamps(watch, account); });
+            });
+    connect(updatePage_, &UpdatePage::webStatus, this,
+            [this](const QString& text) { statusPanel(2)->setText(text); });
+    connect(updatePage_, &UpdatePage::symbolStatus, this,
+            [this](const QString& text) { statusPanel(1)->setText(text); });
 
     reportsPage_ = new ReportsPage([this] { return session_->account(); });
     auto* graphsPage =
         new GraphsPage([this] { return session_->account(); },
                        [this] { valuation::rebuildHoldings(session_->account()->db(), totals_); });
-    const std::array<Page*, 5> pages = {
-        accountsPage_, new ActivityPage([this] { return session_->account(); }, totals_),
-        updatePage_, graphsPage, reportsPage_};
+    auto* activityPage = new ActivityPage([this] { return session_->account(); }, totals_);
+    updatePage_->setServices({[this] { return session_->account(); }, settings_.get(), quoteHttp_,
+                              dataFolder_, activityPage->state().sortToggle()});
+    const std::array<Page*, 5> pages = {accountsPage_, activityPage, updatePage_, graphsPage,
+                                        reportsPage_};
     for (std::size_t i = 0; i < pages.size(); ++i)
         pages_->addTab(pages[i], QLatin1StringView(kPageCaptions[i]));
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::pageSwitched);
@@ -457,7 +472,7 @@ SettingsSave MainWindow::collectFor(int activePage) const {
     s.accountsDialogExists = accountsDialog_ && accountsDialog_->isVisible();
     s.startFormUpdate = session_->startOnUpdate();
     s.watchOn = updatePage_->showHotwatchPanel();
-    s.hotWatchCurrent = held_.watchList == 1;
+    s.hotWatchCurrent = updatePage_->hotWatchCurrent();
     s.serviceIndex = held_.service.toInt();
     const ServiceCredentials login = serviceLoginDialog_->fields();
     s.userId = login.user;
@@ -467,7 +482,8 @@ SettingsSave MainWindow::collectFor(int activePage) const {
     s.proxy = options.proxy;
     s.port = options.port;
     s.gridLineWidth = options.gridLineWidth;
-    s.refresh = held_.refresh;
+    s.quoteSource = optionsDialog_->quoteSource();
+    s.refresh = updatePage_->checkedRefresh();
     s.showBorder = updatePage_->showBorder();
     s.showMTime = updatePage_->showMTime();
     s.fontStockUpdate = held_.fontStockUpdate;
@@ -484,6 +500,7 @@ void MainWindow::applyRead(const SettingsRead& read) {
     updatePage_->setShowBorder(read.showBorder);
     updatePage_->setShowMTime(read.showMTime);
     updatePage_->setIndicesCountry(read.indicesCountry);
+    updatePage_->applyRead(read);
     optionsDialog_->applyRead(read);
     gridLineWidth_ = read.gridLineWidth;
     serviceLoginDialog_->applyRead(read);
@@ -522,6 +539,9 @@ void MainWindow::optionsSaved(const OptionsValues& values) {
     // The grids take the width at once; the port and the other clients follow at the next read.
     gridLineWidth_ = values.gridLineWidth;
     quoteHttp_->setProxyHost(values.proxy);
+    if (const QString key = optionsDialog_->takeQuoteKey(); !key.isEmpty())
+        runGuarded(this,
+                   [&] { settings_->setQuoteSourceKey(QStringLiteral("alphavantage"), key); });
     saveSettings();
 }
 

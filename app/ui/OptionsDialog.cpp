@@ -1,9 +1,11 @@
 #include "app/ui/OptionsDialog.h"
 
+#include "app/market/QuoteSource.h"
 #include "app/settings/Settings.h"
 #include "app/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -18,7 +20,8 @@ namespace holdfolio {
 
 OptionsDialog::OptionsDialog(QWidget* parent)
     : QDialog(parent), spinGridLines_(new QSpinBox(this)), txtProxy_(new QLineEdit(this)),
-      txtPort_(new QLineEdit(this)),
+      txtPort_(new QLineEdit(this)), cboQuoteSource_(new QComboBox(this)),
+      txtQuoteKey_(new QLineEdit(this)),
       butRestore_(new QPushButton(QStringLiteral("Restore Defaults"), this)),
       butSave_(new QPushButton(QStringLiteral("Save"), this)),
       butCancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
@@ -47,6 +50,21 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     connectionForm->addRow(QStringLiteral("Proxy:"), txtProxy_);
     connectionForm->addRow(QStringLiteral("Port:"), txtPort_);
 
+    cboQuoteSource_->setObjectName(QStringLiteral("cboQuoteSource"));
+    for (QuoteSourceKind k :
+         {QuoteSourceKind::Stooq, QuoteSourceKind::AlphaVantage, QuoteSourceKind::Classic})
+        cboQuoteSource_->addItem(quoteSourceCaption(k), quoteSourceName(k));
+    txtQuoteKey_->setObjectName(QStringLiteral("txtQuoteKey"));
+    txtQuoteKey_->setEchoMode(QLineEdit::Password);
+    txtQuoteKey_->setPlaceholderText(QStringLiteral("kept in the password store"));
+    txtQuoteKey_->setToolTip(QStringLiteral("A key typed here replaces the one kept; left empty, "
+                                            "the kept key stays."));
+    auto* quotes = new QGroupBox(QStringLiteral("Quotes"), this);
+    auto* quotesForm = new QFormLayout(quotes);
+    quotesForm->addRow(QStringLiteral("Source:"), cboQuoteSource_);
+    quotesForm->addRow(QStringLiteral("Alpha Vantage key:"), txtQuoteKey_);
+    showFields(values_);
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(butRestore_);
     buttons->addStretch();
@@ -59,6 +77,7 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid);
     layout->addWidget(connection);
+    layout->addWidget(quotes);
     layout->addLayout(buttons);
     setMinimumWidth(340);
 
@@ -80,12 +99,15 @@ void OptionsDialog::showFields(const OptionsValues& values) {
     spinGridLines_->setValue(values.gridLineWidth);
     txtProxy_->setText(values.proxy);
     txtPort_->setText(values.port);
+    cboQuoteSource_->setCurrentIndex(std::max(0, cboQuoteSource_->findData(quoteSource_)));
+    txtQuoteKey_->clear();
 }
 
 void OptionsDialog::applyRead(const SettingsRead& read) {
     OptionsValues fromRead = values_;
     fromRead.proxy = read.proxy.optionsProxy;
     fromRead.port = read.proxy.optionsPort;
+    quoteSource_ = read.quoteSource;
     if (read.gridLinesStored) {
         fromRead.gridLineWidth = read.gridLineWidth;
     }
@@ -111,6 +133,8 @@ void OptionsDialog::save() {
         return;
     }
     values_ = fieldValues();
+    quoteSource_ = cboQuoteSource_->currentData().toString();
+    quoteKey_ = txtQuoteKey_->text();
     emit saveRequested(values_);
     accept();
 }

@@ -1,4 +1,5 @@
-// The Options dialog ("&Preferences"): grid line width, proxy host and port.
+// The Options dialog ("&Preferences"): grid line width, proxy host and port, the quote source
+// and its API key.
 //
 // The dialog only collects the values. It holds the values the settings hold (values()), which
 // a save writes; the fields are edits of them. "Save" checks the port, takes the fields as the
@@ -11,7 +12,9 @@
 #include "app/settings/Options.h"
 
 #include <QDialog>
+#include <utility>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -35,6 +38,11 @@ public:
     // settings hold one.
     void applyRead(const SettingsRead& read);
 
+    // The quote source chosen ([Quotes] Source) as last saved or read.
+    const QString& quoteSource() const { return quoteSource_; }
+    // An API key typed in and saved; handed over once, to go to the secret store.
+    QString takeQuoteKey() { return std::exchange(quoteKey_, QString()); }
+
     void reject() override;
 
 signals:
@@ -52,9 +60,13 @@ private:
     bool checkPort();
 
     OptionsValues values_;
+    QString quoteSource_ = QStringLiteral("stooq");
+    QString quoteKey_;
     QSpinBox* spinGridLines_;
     QLineEdit* txtProxy_;
     QLineEdit* txtPort_;
+    QComboBox* cboQuoteSource_;
+    QLineEdit* txtQuoteKey_;
     QPushButton* butRestore_;
     QPushButton* butSave_;
     QPushButton* butCancel_;
