@@ -27,7 +27,7 @@ QString volumeText(const QString& field) {
 }
 
 void markNotAvailable(Quote& q) {
-    const QString na = QLatin1StringView(kNotAvailable);
+    const QString na = QLatin1StringView(kQuoteNotAvailable);
     for (QString* f : {&q.low, &q.high, &q.bid, &q.ask, &q.time, &q.low52, &q.high52, &q.open,
                        &q.prevClose, &q.divShare, &q.percent, &q.company, &q.date, &q.exchange})
         if (f->isEmpty())

@@ -7,7 +7,7 @@
 
 namespace holdfolio {
 
-inline constexpr const char* kNotAvailable = "N/A";
+inline constexpr const char* kQuoteNotAvailable = "N/A";
 
 struct Quote {
     QString symbol;  // empty: no quote for the symbol asked
@@ -27,7 +27,7 @@ struct Quote {
     QString open;
     QString prevClose;
     QString date; // QDATE
-    QString divShare = QLatin1StringView(kNotAvailable);
+    QString divShare = QLatin1StringView(kQuoteNotAvailable);
 
     bool isEmpty() const { return symbol.isEmpty(); }
 };

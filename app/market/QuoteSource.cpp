@@ -146,7 +146,7 @@ public:
             q.price = at(6);
             q.volume = volumeText(at(7));
             q.company = trimControl(f.mid(8).join(u','));
-            q.change = QLatin1StringView(kNotAvailable);
+            q.change = QLatin1StringView(kQuoteNotAvailable);
             markNotAvailable(q);
             quotes.insert(q.symbol.toUpper(), q);
         }
