@@ -3,7 +3,10 @@
 #include "app/valuation/Holdings.h"
 #include "common/http/HttpClient.h"
 
+#include "common/Text.h"
+
 #include <QElapsedTimer>
+#include <array>
 
 namespace holdfolio {
 namespace {
@@ -17,7 +20,7 @@ QString tableName(WatchList list) {
 }
 
 // The quote's text columns in the order they are assigned.
-constexpr const char* kTextColumns[] = {
+constexpr std::array<const char*, 16> kTextColumns = {
     "QUOTE_DATE", "CHANGE1", "VOLUME",    "HIGHPRICE", "LOWPRICE", "BID",      "ASK",     "LOW52",
     "HIGH52",     "OPEN",    "PREVCLOSE", "PERCENTD",  "DIVSHARE", "EXCHANGE", "COMPANY", "QDATE"};
 
@@ -27,7 +30,7 @@ QList<QString> textValues(const Quote& q) {
 }
 
 // The list row's columns copied to the card, in the order the card statement binds them.
-constexpr const char* kCardColumns[] = {
+constexpr std::array<const char*, 17> kCardColumns = {
     "CURR_PRICE", "HIGHPRICE", "VOLUME",   "LOWPRICE", "CHANGE1", "QUOTE_DATE",
     "BID",        "ASK",       "LOW52",    "HIGH52",   "OPEN",    "PREVCLOSE",
     "PERCENTD",   "QDATE",     "DIVSHARE", "COMPANY",  "EXCHANGE"};
@@ -51,36 +54,103 @@ HoldingFigures recalculateHoldingRow(const ListRow& row, double price) {
     return f;
 }
 
+namespace {
+
+template <size_t N> QString setList(const std::array<const char*, N>& columns) {
+    QStringList sets;
+    for (const char* c : columns)
+        sets << QLatin1StringView(c) + QStringLiteral(" = ?");
+    return sets.join(u", ");
+}
+
+// Statement texts made once: a download runs them for every row.
+const QString& textUpdateSql(WatchList list) {
+    static const QString sql[2] = {
+        QStringLiteral("UPDATE UpdateV SET %1 WHERE ROWID = ?").arg(setList(kTextColumns)),
+        QStringLiteral("UPDATE HotWatch SET %1 WHERE ROWID = ?").arg(setList(kTextColumns))};
+    return sql[list == WatchList::Hot];
+}
+
+const QString& priceUpdateSql(WatchList list) {
+    static const QString sql[2] = {
+        QStringLiteral("UPDATE UpdateV SET CURR_PRICE = ?, CURRVAL = ?, G_L = ?, XPERCENT = ? "
+                       "WHERE ROWID = ?"),
+        QStringLiteral("UPDATE HotWatch SET CURR_PRICE = ?, CURRVAL = ?, G_L = ?, XPERCENT = ? "
+                       "WHERE ROWID = ?")};
+    return sql[list == WatchList::Hot];
+}
+
+// Widths of a column list in a table, looked up once.
+template <size_t N>
+std::array<int, N> widths(const Table& table, const std::array<const char*, N>& columns) {
+    std::array<int, N> w{};
+    for (size_t i = 0; i < N; ++i) {
+        const Column* c = table.find(QString::fromLatin1(columns[i]));
+        w[i] = c && c->type == ColumnType::Text ? c->width : -1;
+    }
+    return w;
+}
+
+QVariant fitted(const QVariant& value, int width) {
+    if (width < 0 || value.isNull())
+        return value;
+    return cutToWidth(value.toString(), width);
+}
+
+// The card statement, the row's values given in the order of kCardColumns.
+void writeCard(Database& db, const std::array<QVariant, std::size(kCardColumns)>& values,
+               const QVariant& security) {
+    static const std::array<int, std::size(kCardColumns)> cardWidths =
+        widths(schema::info, kCardColumns);
+    static const QString sql =
+        QStringLiteral("UPDATE info SET %1 WHERE SECURITY = ?").arg(setList(kCardColumns));
+    Statement& write = db.cached(sql);
+    size_t i = 0;
+    for (; i < values.size(); ++i)
+        write.bind(int(i) + 1, fitted(values[i], cardWidths[i]));
+    write.bind(int(i) + 1, security);
+    if (write.run() > 0)
+        db.noteChange(DataChange::Prices);
+}
+
+} // namespace
+
 bool storeQuote(Database& db, WatchList list, const ListRow& row, const Quote& quote) {
     // Money-market positions keep their price of 1; a quote service knows nothing of them.
     if (row.xtype.trimmed() == u"Money")
         return false;
-    const Table& table = watchTable(list);
-    QStringList sets;
-    for (const char* c : kTextColumns)
-        sets << QLatin1StringView(c) + QStringLiteral(" = ?");
-    Statement& text = db.cached(
-        QStringLiteral("UPDATE %1 SET %2 WHERE ROWID = ?").arg(tableName(list), sets.join(u", ")));
+    // UpdateV and HotWatch share their columns and widths.
+    static const std::array<int, std::size(kTextColumns)> textWidths =
+        widths(schema::UpdateV, kTextColumns);
+    Statement& text = db.cached(textUpdateSql(list));
     const QList<QString> values = textValues(quote);
-    int i = 1;
-    for (const char* c : kTextColumns) {
-        text.bind(i, schema::fitToColumn(table, QString::fromLatin1(c), values.at(i - 1)));
-        ++i;
+    std::array<QVariant, std::size(kTextColumns)> stored;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        stored[i] = fitted(values.at(qsizetype(i)), textWidths[i]);
+        text.bind(int(i) + 1, stored[i]);
     }
-    text.bind(i, row.rowid);
+    text.bind(int(stored.size()) + 1, row.rowid);
     text.run();
 
     const std::optional<double> price = quotePrice(quote.price);
     if (!price)
         return false;
     const HoldingFigures f = recalculateHoldingRow(row, *price);
-    Statement& priced =
-        db.cached(QStringLiteral("UPDATE %1 SET CURR_PRICE = ?, CURRVAL = ?, G_L = ?, XPERCENT = ? "
-                                 "WHERE ROWID = ?")
-                      .arg(tableName(list)));
+    Statement& priced = db.cached(priceUpdateSql(list));
     priced.bindAll({*price, orNull(f.currentValue), orNull(f.gain), orNull(f.percent), row.rowid});
     priced.run();
-    copyQuoteToSecurityCard(db, list, row.rowid);
+    // The card takes what the row now holds (CopyQuoteToSecurityCard), without reading it back.
+    const auto at = [&stored](const char* column) {
+        for (size_t i = 0; i < std::size(kTextColumns); ++i)
+            if (qstrcmp(kTextColumns[i], column) == 0)
+                return stored[i];
+        return QVariant();
+    };
+    std::array<QVariant, std::size(kCardColumns)> card;
+    card[0] = *price;
+    for (size_t i = 1; i < card.size(); ++i)
+        card[i] = at(kCardColumns[i]);
+    writeCard(db, card, row.security.isNull() ? QVariant() : QVariant(row.security));
     return true;
 }
 
@@ -88,23 +158,15 @@ void copyQuoteToSecurityCard(Database& db, WatchList list, qint64 rowid) {
     QStringList columns;
     for (const char* c : kCardColumns)
         columns << QLatin1StringView(c);
-    Statement& read = db.cached(QStringLiteral("SELECT %1, SECURITY FROM %2 WHERE ROWID = ?")
+    Statement read = db.prepare(QStringLiteral("SELECT %1, SECURITY FROM %2 WHERE ROWID = ?")
                                     .arg(columns.join(u", "), tableName(list)));
     read.bind(1, rowid);
     if (!read.next())
         return;
-    QStringList sets;
-    for (const QString& c : std::as_const(columns))
-        sets << c + QStringLiteral(" = ?");
-    Statement& write =
-        db.cached(QStringLiteral("UPDATE info SET %1 WHERE SECURITY = ?").arg(sets.join(u", ")));
-    int i = 0;
-    for (; i < columns.size(); ++i)
-        write.bind(i + 1, schema::fitToColumn(schema::info, columns.at(i), read.value(i)));
-    write.bind(i + 1, read.value(i));
-    read.reset();
-    if (write.run() > 0)
-        db.noteChange(DataChange::Prices);
+    std::array<QVariant, std::size(kCardColumns)> values;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = read.value(int(i));
+    writeCard(db, values, read.value(int(values.size())));
 }
 
 QList<ListRow> readListRows(Database& db, WatchList list, const ListOrder& order) {
@@ -147,11 +209,30 @@ void QuoteDownload::downloadQuotes(Database& db, WatchList list, const ListOrder
     if (const QString missing = source.missingLogin(); !missing.isEmpty())
         throw QuoteSourceError(missing);
     const QList<ListRow> rows = readListRows(db, list, order);
+    const int limit = source.batchLimit();
+    // One commit for the whole download (each commit waits for the disk). A batch that fails
+    // to store rolls back alone, and a failure keeps every batch stored before it: the
+    // transaction commits on the way out as well.
+    DbTransaction all(db);
+    try {
+        walkBatches(db, list, source, rows, limit);
+    } catch (...) {
+        // The failure that ended the download is the one to report, not a failed commit.
+        try {
+            all.commit();
+        } catch (const Error&) {
+        }
+        throw;
+    }
+    all.commit();
+}
+
+void QuoteDownload::walkBatches(Database& db, WatchList list, const QuoteSource& source,
+                                const QList<ListRow>& rows, int limit) {
     QStringList oneCharacter;
     QStringList symbols;
     int counter = 1;
     qsizetype first = 0;
-    const int limit = source.batchLimit();
     for (const ListRow& row : rows) {
         const QString symbol = trimControl(row.symbol);
         if (source.repeatsOneCharacterSymbols() && symbol.size() == 1)

@@ -2,8 +2,8 @@
 // security cards, and the price-dependent figures of a list row.
 //
 // A download walks the list in its shown order and sends the symbols in batches (a source's
-// batch limit less one symbol a request); each answer is read and stored, one transaction a
-// batch, before the next request, so a failure keeps every batch stored before it. Rows of type
+// batch limit less one symbol a request); each answer is read and stored before the next
+// request, and a failure keeps every batch stored before it. Rows of type
 // "Money" are never written. The texts the status bar shows come through the signals.
 #pragma once
 
@@ -87,6 +87,8 @@ signals:
     void symbolStatus(const QString& symbol);
 
 private:
+    void walkBatches(Database& db, WatchList list, const QuoteSource& source,
+                     const QList<ListRow>& rows, int limit);
     void sendQuoteBatch(Database& db, WatchList list, const QuoteSource& source,
                         const QList<ListRow>& rows, qsizetype first, qsizetype count,
                         const QStringList& oneCharacter, const QStringList& symbols);
