@@ -6,6 +6,7 @@
 #include "app/store/Accounts.h"
 #include "app/store/Rows.h"
 #include "app/ui/MessageBox.h"
+#include "app/ui/OptionsDialog.h"
 #include "app/ui/UpdatePage.h"
 #include "common/Paths.h"
 #include "common/http/HttpClient.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -210,7 +212,37 @@ private slots:
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
     }
 
+    void storedIntervalStartsTheTimerWhileThePageShows() {
+        QTimer* timer = child<QTimer>(page_.get(), "TimerUpdate");
+        SettingsRead read;
+        read.refresh = RefreshInterval::FiveMinutes;
+        page_->applyRead(read);
+        page_->showStep();
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 300000);
+        QVERIFY(child<QRadioButton>(page_.get(), "optRefresh5")->isChecked());
+        page_->leaveStep();
+        QVERIFY(!timer->isActive());
+        QVERIFY(child<QRadioButton>(page_.get(), "optRefreshOff")->isChecked());
+        QCOMPARE(page_->checkedRefresh(), RefreshInterval::Off);
+    }
+
+    void optionsOfferTheQuoteSources() {
+        OptionsDialog options;
+        auto* sources = child<QComboBox>(&options, "cboQuoteSource");
+        QCOMPARE(sources->count(), 3);
+        QCOMPARE(sources->currentData().toString(), QStringLiteral("stooq"));
+        const QString folder = qEnvironmentVariable("HOLDFOLIO_GRAB_DIR");
+        if (!folder.isEmpty()) {
+            options.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&options));
+            QVERIFY(options.grab().save(folder + QStringLiteral("/options.png")));
+        }
+    }
+
     void deleteKeyAsksInHotWatch() {
+        page_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page_.get()));
         page_->selectWatchList(WatchList::Hot);
         page_->grid()->setFocus();
         page_->grid()->setCurrentIndex(page_->grid()->model()->index(0, 0));
