@@ -351,9 +351,17 @@ void UpdatePage::showStep() {
     showStamps();
     grid_->horizontalHeader()->setSortIndicatorShown(false);
     selectWatchList(WatchList::Account);
-    if (services_.settings &&
-        needsServiceLogin(quoteSourceConfig(*services_.settings, services_.dataFolder)))
-        emit loginNeeded();
+    // Applying the service selection: the classic service may want its login first. Only that
+    // source asks the secret store here, which may be slow to answer.
+    if (services_.settings) {
+        runGuarded(this, [this] {
+            const QuoteSourceConfig chosen =
+                readQuoteSourceConfig(services_.settings->store(), services_.dataFolder);
+            if (chosen.kind == QuoteSourceKind::Classic && chosen.service.loginRequired() &&
+                needsServiceLogin(quoteSourceConfig(*services_.settings, services_.dataFolder)))
+                emit loginNeeded();
+        });
+    }
     if (storedRefresh_)
         checkRefresh(*storedRefresh_);
     live_->setVisible(showHotwatchPanel_->isChecked());

@@ -1,5 +1,6 @@
 // The Update page against a local quote server: both lists after a refresh, the busy state and
 // what a tick during a refresh does, a refused refresh, title sorting and the Hot Watch edits.
+#include "app/market/QuoteServiceSettings.h"
 #include "app/market/WatchLists.h"
 #include "app/settings/Settings.h"
 #include "app/store/Account.h"
@@ -225,6 +226,23 @@ private slots:
         QVERIFY(!timer->isActive());
         QVERIFY(child<QRadioButton>(page_.get(), "optRefreshOff")->isChecked());
         QCOMPARE(page_->checkedRefresh(), RefreshInterval::Off);
+    }
+
+    void classicServiceWithLoginAsksForIt() {
+        QStringList lines = shippedQuoteServiceText().split(u'\n');
+        lines[11] = QStringLiteral("true");
+        QFile own(home_.filePath(QStringLiteral("quote-service.txt")));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write(lines.join(u'\n').toUtf8());
+        own.close();
+        settings_->store().setValue(QStringLiteral("Quotes/Source"), QStringLiteral("classic"));
+        QSignalSpy asked(page_.get(), &UpdatePage::loginNeeded);
+        page_->showStep();
+        QCOMPARE(asked.size(), 1);
+        settings_->store().setValue(QStringLiteral("Quotes/Source"), QStringLiteral("stooq"));
+        page_->showStep();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(own.remove());
     }
 
     void optionsOfferTheQuoteSources() {
