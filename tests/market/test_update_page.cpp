@@ -1,5 +1,6 @@
 // The Update page against a local quote server: both lists after a refresh, the busy state and
 // what a tick during a refresh does, a refused refresh, title sorting and the Hot Watch edits.
+#include "app/market/QuoteDownload.h"
 #include "app/market/QuoteServiceSettings.h"
 #include "app/market/WatchLists.h"
 #include "app/settings/Settings.h"
@@ -167,14 +168,19 @@ private slots:
     void aTickDuringARefreshStartsNothing() {
         TestHttpServer::Answer slow;
         slow.body = kStooq;
-        slow.delayMs = 300;
+        slow.delayMs = 50;
         server_.setAnswer(QStringLiteral("/q/l/"), slow);
         server_.clearRequests();
         bool sawBusy = false;
-        QTimer::singleShot(100, this, [&] {
+        // While the request waits for its answer, the timer's tick comes.
+        QMetaObject::Connection tick;
+        tick = connect(page_.get(), &UpdatePage::webStatus, this, [&](const QString& text) {
+            if (text != QLatin1StringView(kMsgRetrieving))
+                return;
+            disconnect(tick);
             sawBusy =
                 !page_->grid()->isEnabled() && !child<QWidget>(page_.get(), "pnlLive")->isEnabled();
-            page_->refreshPrices(); // as a timer tick would
+            page_->refreshPrices();
         });
         page_->refreshPrices();
         QVERIFY(sawBusy);
