@@ -83,6 +83,8 @@ int runPassword(const Context& ctx, QStringList args);
 int runBackup(const Context& ctx, QStringList args);
 int runRestore(const Context& ctx, QStringList args);
 int runBackups(const Context& ctx, QStringList args);
+int runQuotes(const Context& ctx, QStringList args);
+QString quotesDetails();
 QString createDetails();
 
 } // namespace holdfolio::cli

@@ -55,6 +55,8 @@ public:
 
     const QString& pick() const { return pick_; }
     View view() const { return view_; }
+    // The direction toggle this list shares with the Update page's grid.
+    SortDirectionToggle* sortToggle() const { return toggle_; }
     // The "All" box as checked; the list shows every row only once a reload followed.
     bool all() const { return all_; }
     // The sort as "Sort Order:" shows it: the column name, one blank and the direction text.

@@ -155,6 +155,8 @@ void Settings::writeRegistrySet(const SettingsSave& s) {
         }
         setText(QStringLiteral("GridLinesVal"), QString::number(s.gridLineWidth));
         setText(QStringLiteral("AutoBackups"), QString::number(std::max(s.automaticBackups, 0)));
+        if (!s.quoteSource.isEmpty())
+            setText(QStringLiteral("Quotes/Source"), s.quoteSource);
     } else {
         setText(QStringLiteral("StartForm"), yesNo(s.startFormUpdate));
     }
@@ -220,6 +222,8 @@ SettingsRead Settings::readRegistrySet(const QProcessEnvironment& env) {
     r.startFormUpdate = text(QStringLiteral("StartForm")) == kTrue;
     r.watchOn = text(QStringLiteral("WatchOn")) != kFalse;
     r.watchList = 0;
+    if (const QString source = text(QStringLiteral("Quotes/Source")); !source.isEmpty())
+        r.quoteSource = source;
     return r;
 }
 
@@ -235,6 +239,27 @@ ScrambleKey Settings::passwordCipher() const {
 
 QString Settings::passwordNotice() const {
     return secretsUnavailable_ ? QString(QLatin1StringView(kMsgPasswordNotRemembered)) : QString();
+}
+
+QString Settings::quoteSourceKey(const QString& source) {
+    QString key;
+    if (secrets_->read(QStringLiteral("quote-source/%1/key").arg(source), key) !=
+        SecretStore::Result::Ok)
+        key.clear();
+    return key;
+}
+
+void Settings::setQuoteSourceKey(const QString& source, const QString& key) {
+    const QString name = QStringLiteral("quote-source/%1/key").arg(source);
+    const SecretStore::Result r =
+        key.isEmpty() ? secrets_->remove(name) : secrets_->write(name, key);
+    if (r == SecretStore::Result::Unavailable && !key.isEmpty())
+        secretsUnavailable_ = true;
+}
+
+QString Settings::serviceUser() const {
+    const QString service = text(QStringLiteral("Service"));
+    return text(loginValue(service.isEmpty() ? QStringLiteral("0") : service, "UserID"));
 }
 
 QString Settings::servicePassword(const QString& service) {

@@ -58,6 +58,7 @@ struct SettingsSave {
     bool activityPageActive = false;        // FontTrans and SortOrder are saved only then
     QString fontTrans;                      // the Activity grid's font description
     QString sortOrder;                      // the Activity page's sort selection text
+    QString quoteSource;                    // [Quotes] Source; empty leaves it as it is
 };
 
 // What a read gives the windows to apply.
@@ -85,6 +86,7 @@ struct SettingsRead {
     bool startFormUpdate = false;
     bool watchOn = true; // "Show Hotwatch Panel"
     int watchList = 0;   // the Update page's current list: 0 "Account Watch"
+    QString quoteSource = QStringLiteral("stooq"); // [Quotes] Source, for the Options dialog
 };
 
 class Settings {
@@ -131,6 +133,13 @@ public:
     void setPasswordOnDemand(bool onDemand) { passwordOnDemand_ = onDemand; }
     // The quote-service password of a service, asked of the secret store the first time.
     QString servicePassword(const QString& service);
+
+    // The API key of a quote source ("alphavantage"), kept in the secret store like the
+    // password; empty when none is kept or no store answers. An empty key removes it.
+    QString quoteSourceKey(const QString& source);
+    void setQuoteSourceKey(const QString& source, const QString& key);
+    // The Service Login user name of the selected service ("Service").
+    QString serviceUser() const;
 
     // The cipher of passwords in older settings files ("PasswordCipher"; built-in by default).
     ScrambleKey passwordCipher() const;

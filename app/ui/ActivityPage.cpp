@@ -1,5 +1,6 @@
 #include "app/ui/ActivityPage.h"
 
+#include "app/market/WatchLists.h"
 #include "app/session/Figures.h"
 #include "app/store/Account.h"
 #include "app/ui/ArrangeColumnsDialog.h"
@@ -233,14 +234,13 @@ ActivityPage::ActivityPage(std::function<Account*()> account, valuation::TotalsS
     barLayout->addWidget(new QLabel(QStringLiteral("Market Price:")));
     price_ = new QLineEdit;
     price_->setObjectName(QStringLiteral("esCurrPrice"));
-    price_->setReadOnly(true);
     price_->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000.0000")));
     barLayout->addWidget(price_);
     updatePrice_ = new QToolButton;
     updatePrice_->setObjectName(QStringLiteral("spButUpdatePrice"));
     updatePrice_->setText(QStringLiteral("..."));
     updatePrice_->setToolTip(QStringLiteral("Change current market price"));
-    updatePrice_->setEnabled(false);
+    connect(updatePrice_, &QToolButton::clicked, this, &ActivityPage::changePriceByHand);
     barLayout->addWidget(updatePrice_);
     barLayout->addSpacing(12);
     barLayout->addWidget(new QLabel(QStringLiteral("Select Security:")));
@@ -504,6 +504,26 @@ void ActivityPage::reload() {
     } else {
         currentRowChanged();
     }
+}
+
+// ChangePriceByHand: the typed price onto the current row's security card, then the list and
+// the totals again.
+void ActivityPage::changePriceByHand() {
+    Account* account = bound_;
+    const int row = grid_->currentIndex().row();
+    if (!account || row < 0)
+        return;
+    const QString security = model_.value(row, u"SECURITY").toString();
+    runGuarded(this, [&] {
+        const QString question = changePriceQuestion(
+            security, currentCardPrice(account->db(), security), price_->text());
+        if (showMessage(this, question, MessageKind::Confirmation, MessageButtons::YesNo) !=
+            MessageResult::Yes)
+            return;
+        holdfolio::changePriceByHand(account->db(), security, price_->text());
+        reload();
+        refreshFigures();
+    });
 }
 
 void ActivityPage::refillPickList() {

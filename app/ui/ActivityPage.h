@@ -69,6 +69,7 @@ private:
     void reload();
     void refreshFigures();
     void refillPickList();
+    void changePriceByHand();
     void currentRowChanged();
     void pickChosen(int index);
     void viewChosen();

@@ -171,6 +171,19 @@ void MainWindow::buildPages() {
     connect(accountsPage_, &AccountsPage::importExportRequested, this, [this] { showReport(10); });
     updatePage_ = new UpdatePage(menu_->updatePrices);
     connect(updatePage_, &UpdatePage::settingClicked, this, &MainWindow::saveSettings);
+    connect(updatePage_, &UpdatePage::busyChanged, this, [this](bool busy) {
+        busy ? disableMainMenus() : enableMainMenus();
+        pages_->tabBar()->setEnabled(!busy);
+    });
+    connect(updatePage_, &UpdatePage::loginNeeded, this, &MainWindow::showServiceLogin);
+    connect(updatePage_, &UpdatePage::stampsChanged, this,
+            [this](const QString& watch, const QString& account) {
+                runGuarded(this, [&] { settings_->storeUpdateStamps(watch, account); });
+            });
+    connect(updatePage_, &UpdatePage::webStatus, this,
+            [this](const QString& text) { statusPanel(2)->setText(text); });
+    connect(updatePage_, &UpdatePage::symbolStatus, this,
+            [this](const QString& text) { statusPanel(1)->setText(text); });
 
     reportsPage_ = new ReportsPage([this] { return session_->account(); });
     auto* graphsPage =
@@ -182,6 +195,8 @@ void MainWindow::buildPages() {
         held_.fontTrans = f;
         saveSettings();
     });
+    updatePage_->setServices({[this] { return session_->account(); }, settings_.get(), quoteHttp_,
+                              dataFolder_, activityPage_->state().sortToggle()});
     const std::array<Page*, 5> pages = {accountsPage_, activityPage_, updatePage_, graphsPage,
                                         reportsPage_};
     for (std::size_t i = 0; i < pages.size(); ++i)
@@ -461,7 +476,7 @@ SettingsSave MainWindow::collectFor(int activePage) const {
     s.accountsDialogExists = accountsDialog_ && accountsDialog_->isVisible();
     s.startFormUpdate = session_->startOnUpdate();
     s.watchOn = updatePage_->showHotwatchPanel();
-    s.hotWatchCurrent = held_.watchList == 1;
+    s.hotWatchCurrent = updatePage_->hotWatchCurrent();
     s.serviceIndex = held_.service.toInt();
     const ServiceCredentials login = serviceLoginDialog_->fields();
     s.userId = login.user;
@@ -472,7 +487,8 @@ SettingsSave MainWindow::collectFor(int activePage) const {
     s.port = options.port;
     s.gridLineWidth = options.gridLineWidth;
     s.automaticBackups = options.automaticBackups;
-    s.refresh = held_.refresh;
+    s.quoteSource = optionsDialog_->quoteSource();
+    s.refresh = updatePage_->checkedRefresh();
     s.showBorder = updatePage_->showBorder();
     s.showMTime = updatePage_->showMTime();
     s.fontStockUpdate = held_.fontStockUpdate;
@@ -489,6 +505,7 @@ void MainWindow::applyRead(const SettingsRead& read) {
     updatePage_->setShowBorder(read.showBorder);
     updatePage_->setShowMTime(read.showMTime);
     updatePage_->setIndicesCountry(read.indicesCountry);
+    updatePage_->applyRead(read);
     optionsDialog_->applyRead(read);
     session_->setAutomaticBackupsKept(read.automaticBackups);
     gridLineWidth_ = read.gridLineWidth;
@@ -530,6 +547,9 @@ void MainWindow::optionsSaved(const OptionsValues& values) {
     gridLineWidth_ = values.gridLineWidth;
     quoteHttp_->setProxyHost(values.proxy);
     session_->setAutomaticBackupsKept(values.automaticBackups);
+    if (const QString key = optionsDialog_->takeQuoteKey(); !key.isEmpty())
+        runGuarded(this,
+                   [&] { settings_->setQuoteSourceKey(QStringLiteral("alphavantage"), key); });
     saveSettings();
 }
 

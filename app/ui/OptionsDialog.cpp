@@ -1,9 +1,11 @@
 #include "app/ui/OptionsDialog.h"
 
+#include "app/market/QuoteSource.h"
 #include "app/settings/Settings.h"
 #include "app/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -19,6 +21,7 @@ namespace holdfolio {
 OptionsDialog::OptionsDialog(QWidget* parent)
     : QDialog(parent), spinGridLines_(new QSpinBox(this)), txtProxy_(new QLineEdit(this)),
       txtPort_(new QLineEdit(this)), spinAutoBackups_(new QSpinBox(this)),
+      cboQuoteSource_(new QComboBox(this)), txtQuoteKey_(new QLineEdit(this)),
       butRestore_(new QPushButton(QStringLiteral("Restore Defaults"), this)),
       butSave_(new QPushButton(QStringLiteral("Save"), this)),
       butCancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
@@ -56,6 +59,20 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     auto* backups = new QGroupBox(QStringLiteral("Backups"), this);
     auto* backupsForm = new QFormLayout(backups);
     backupsForm->addRow(QStringLiteral("Automatic Backups Kept"), spinAutoBackups_);
+    cboQuoteSource_->setObjectName(QStringLiteral("cboQuoteSource"));
+    for (QuoteSourceKind k :
+         {QuoteSourceKind::Stooq, QuoteSourceKind::AlphaVantage, QuoteSourceKind::Classic})
+        cboQuoteSource_->addItem(quoteSourceCaption(k), quoteSourceName(k));
+    txtQuoteKey_->setObjectName(QStringLiteral("txtQuoteKey"));
+    txtQuoteKey_->setEchoMode(QLineEdit::Password);
+    txtQuoteKey_->setPlaceholderText(QStringLiteral("kept in the password store"));
+    txtQuoteKey_->setToolTip(QStringLiteral("A key typed here replaces the one kept; left empty, "
+                                            "the kept key stays."));
+    auto* quotes = new QGroupBox(QStringLiteral("Quotes"), this);
+    auto* quotesForm = new QFormLayout(quotes);
+    quotesForm->addRow(QStringLiteral("Source:"), cboQuoteSource_);
+    quotesForm->addRow(QStringLiteral("Alpha Vantage key:"), txtQuoteKey_);
+    showFields(values_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(butRestore_);
@@ -70,6 +87,7 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     layout->addWidget(grid);
     layout->addWidget(connection);
     layout->addWidget(backups);
+    layout->addWidget(quotes);
     layout->addLayout(buttons);
     setMinimumWidth(340);
 
@@ -93,6 +111,8 @@ void OptionsDialog::showFields(const OptionsValues& values) {
     txtProxy_->setText(values.proxy);
     txtPort_->setText(values.port);
     spinAutoBackups_->setValue(values.automaticBackups);
+    cboQuoteSource_->setCurrentIndex(std::max(0, cboQuoteSource_->findData(quoteSource_)));
+    txtQuoteKey_->clear();
 }
 
 void OptionsDialog::applyRead(const SettingsRead& read) {
@@ -100,6 +120,7 @@ void OptionsDialog::applyRead(const SettingsRead& read) {
     fromRead.proxy = read.proxy.optionsProxy;
     fromRead.port = read.proxy.optionsPort;
     fromRead.automaticBackups = read.automaticBackups;
+    quoteSource_ = read.quoteSource;
     if (read.gridLinesStored) {
         fromRead.gridLineWidth = read.gridLineWidth;
     }
@@ -125,6 +146,8 @@ void OptionsDialog::save() {
         return;
     }
     values_ = fieldValues();
+    quoteSource_ = cboQuoteSource_->currentData().toString();
+    quoteKey_ = txtQuoteKey_->text();
     emit saveRequested(values_);
     accept();
 }

@@ -1,5 +1,5 @@
-// The Options dialog ("&Preferences"): grid line width, proxy host and port, and how many
-// automatic backups of an account are kept.
+// The Options dialog ("&Preferences"): grid line width, proxy host and port, how many automatic
+// backups of an account are kept, the quote source and its API key.
 //
 // The dialog only collects the values. It holds the values the settings hold (values()), which
 // a save writes; the fields are edits of them. "Save" checks the port, takes the fields as the
@@ -12,7 +12,9 @@
 #include "app/settings/Options.h"
 
 #include <QDialog>
+#include <utility>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -36,6 +38,11 @@ public:
     // settings hold one.
     void applyRead(const SettingsRead& read);
 
+    // The quote source chosen ([Quotes] Source) as last saved or read.
+    const QString& quoteSource() const { return quoteSource_; }
+    // An API key typed in and saved; handed over once, to go to the secret store.
+    QString takeQuoteKey() { return std::exchange(quoteKey_, QString()); }
+
     void reject() override;
 
 signals:
@@ -53,10 +60,14 @@ private:
     bool checkPort();
 
     OptionsValues values_;
+    QString quoteSource_ = QStringLiteral("stooq");
+    QString quoteKey_;
     QSpinBox* spinGridLines_;
     QLineEdit* txtProxy_;
     QLineEdit* txtPort_;
     QSpinBox* spinAutoBackups_;
+    QComboBox* cboQuoteSource_;
+    QLineEdit* txtQuoteKey_;
     QPushButton* butRestore_;
     QPushButton* butSave_;
     QPushButton* butCancel_;

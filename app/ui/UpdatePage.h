@@ -1,20 +1,56 @@
-// The Update page: the watch lists and their price updates (not built yet: the page says what it
-// will show), and the bottom panel whose check boxes hold settings: "Show Hotwatch Panel",
-// "Show Boarder" and "Show MTime". Clicking one asks for a save.
+// The Update page: the grid (grdStockUpdate) over Account Watch (the holdings) or Hot Watch,
+// price refreshes by hand (the "Update Stocks" tab, the pop-up's "Live Update NOW", the live
+// panel's button) or by TimerUpdate, the floating live panel (pnlLive) with the list choice,
+// refresh interval and last-update stamps, the pop-up menu (mnuQuickInfo) and the Hot Watch
+// edits; and the bottom panel whose check boxes hold settings ("Show Hotwatch Panel", "Show
+// Boarder", "Show MTime"). The rules live in UpdatePageState and the market layer.
 #pragma once
 
+#include "app/session/UpdatePageState.h"
+#include "app/session/WatchListModel.h"
 #include "app/ui/Page.h"
+
+#include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QTableView;
+class QTimer;
+class QGroupBox;
 
 namespace holdfolio {
+
+class Account;
+class HttpClient;
+class QuoteDownload;
+class Settings;
+struct SettingsRead;
 
 class UpdatePage : public Page {
     Q_OBJECT
 public:
     // updatePrices is the menu command "&Update Stock Prices", which the show step may disable.
     explicit UpdatePage(QAction* updatePrices, QWidget* parent = nullptr);
+    ~UpdatePage() override;
+
+    // What the page works with: the open account (null when none), the settings (quote
+    // source and its secrets), the quote client, the data folder and the sort toggle the
+    // Activity page shares.
+    struct Services {
+        std::function<Account*()> account;
+        Settings* settings = nullptr;
+        HttpClient* client = nullptr;
+        QString dataFolder;
+        SortDirectionToggle* toggle = nullptr;
+    };
+    void setServices(const Services& services);
 
     bool showHotwatchPanel() const;
     bool showBorder() const;
@@ -24,19 +60,96 @@ public:
     void setShowMTime(bool show);
     // The "IndicesCountry" setting: "-1" disables "&Update Stock Prices" when the page shows.
     void setIndicesCountry(const QString& value) { indicesCountry_ = value; }
+    // The stored refresh interval and stamps, applied when the page shows.
+    void applyRead(const SettingsRead& read);
+    // The checked refresh button, for a save; before the page was shown, the stored one.
+    std::optional<RefreshInterval> checkedRefresh() const;
+    bool hotWatchCurrent() const { return state_.list() == WatchList::Hot; }
 
     void showStep() override;
+    void leaveStep() override;
+    QWidget* firstFocus() const override;
+
+    // RefreshPrices: one refresh of the current list, then FinishRefresh. Does nothing while
+    // one runs or without an account.
+    void refreshPrices();
+    void selectWatchList(WatchList list);
+
+    const UpdatePageState& state() const { return state_; }
+    WatchListModel& model() { return model_; }
+    QTableView* grid() const { return grid_; }
+    QMenu* quickMenu() const { return menu_; }
 
 signals:
     // A check box was clicked: the settings are saved.
     void settingClicked();
+    // A refresh starts (true) or ends (false): the main menus follow.
+    void busyChanged(bool busy);
+    // The quote source needs the Service Login and none is stored.
+    void loginNeeded();
+    // The stamps to store ("LastUpdateWatch", "LastUpdateAccount").
+    void stampsChanged(const QString& watch, const QString& account);
+    void webStatus(const QString& text);
+    void symbolStatus(const QString& symbol);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void buildLivePanel();
+    void buildMenu();
+    // Opens the grid over the current list; rebuild first refills the holdings (every opening
+    // does, except the one that ends a refresh, which shows what the download stored).
+    void reloadGrid(bool rebuild = true);
+    void setBusy(bool busy);
+    void setRefreshInterval(RefreshInterval interval);
+    void checkRefresh(RefreshInterval interval);
+    void showStamps();
+    void titleClicked(int section);
+    void tabChanged(int index);
+    void rewriteCaptions();
+    void addHotWatchRow();
+    void deleteHotWatchRow(bool ask);
+    void placeFrozenColumn();
+    Account* account() const;
+
     QAction* updatePrices_;
+    Services services_;
+    UpdatePageState state_;
+    WatchListModel model_;
+    std::unique_ptr<QuoteDownload> download_;
+    QTabBar* tabs_;
+    QTableView* grid_;
+    QTableView* frozen_; // the fixed first column of Account Watch
+    QGroupBox* live_;
+    QRadioButton* accountWatch_;
+    QRadioButton* hotWatch_;
+    QRadioButton* refreshButtons_[4];
+    QPushButton* refreshNow_;
+    QLabel* acctStamp_;
+    QLabel* watchStamp_;
+    QLabel* status_;
+    QProgressBar* progress_;
+    QTimer* timer_;
+    QMenu* menu_ = nullptr;
+    QAction* viewInfo_ = nullptr;
+    QAction* tradeActions_[5] = {};
+    QAction* accountOptions_ = nullptr;
+    QAction* hotOptions_ = nullptr;
+    QAction* addHot_ = nullptr;
+    QAction* deleteHot_ = nullptr;
+    QAction* accountWatchItem_ = nullptr;
+    QAction* hotWatchItem_ = nullptr;
+    QAction* showPanelItem_ = nullptr;
     QCheckBox* showHotwatchPanel_;
     QCheckBox* showBorder_;
     QCheckBox* showMTime_;
     QString indicesCountry_ = QStringLiteral("0");
+    std::optional<RefreshInterval> storedRefresh_;
+    QString storedAccountStamp_;
+    QString storedWatchStamp_;
+    QPoint dragFrom_;
 };
 
 } // namespace holdfolio
