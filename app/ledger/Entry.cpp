@@ -6,6 +6,7 @@
 #include "common/FormatFloat.h"
 #include "common/PriceText.h"
 
+#include <QHash>
 #include <numeric>
 
 namespace holdfolio::ledger {
@@ -153,6 +154,35 @@ Position loadPosition(Database& db, const QString& security, const QString& side
     p.averagePrice = s.averagePrice;
     p.currentPrice = s.currentPrice;
     return p;
+}
+
+StartCheck startEntryCheck(EntryKind kind, const QString& selectedCategory,
+                           const Position& position, bool fromWatchGrid) {
+    const bool onPosition = isSale(kind) || kind == EntryKind::ReinvestedDividend ||
+                            kind == EntryKind::CashDividend || kind == EntryKind::PaidInShares ||
+                            kind == EntryKind::Split;
+    if (onPosition && selectedCategory.trimmed() == u"Cash-Div")
+        return {false, QString::fromLatin1(kMsgStartNeedsPosition)};
+    if (isSale(kind) && !fromWatchGrid && !position.open)
+        return {false, std::nullopt};
+    return {};
+}
+
+int helpTopic(const QString& caption) {
+    static const QHash<QString, int> topics = {
+        {QStringLiteral("Buy"), 14},
+        {QStringLiteral("Sell"), 15},
+        {QStringLiteral("Cover"), 16},
+        {QStringLiteral("Re-Div"), 17},
+        {QStringLiteral("Cash-Div"), 17},
+        {QStringLiteral("PdInShares"), 17},
+        {QStringLiteral("Short"), 18},
+        {QStringLiteral("Interest"), 32},
+        {QStringLiteral("Cash Transaction"), 32},
+    };
+    if (caption.startsWith(u"Split"))
+        return 19;
+    return topics.value(caption, 13);
 }
 
 TradeFigures computeTradeAmounts(const EntryDraft& d) {
@@ -354,9 +384,10 @@ std::optional<QString> purchaseDateCheck(Database& db, const EntryDraft& d) {
         return std::nullopt;
     const QString bought =
         d.kind == EntryKind::Sell ? QStringLiteral("Buy") : QStringLiteral("Short");
-    Statement& s = db.cached(QStringLiteral("SELECT min(XDATE) FROM invest WHERE SECURITY = ?"
-                                            " AND CATAGORY = ? AND L_S = ?"));
-    s.bindAll({d.security.trimmed(), bought, d.side});
+    // In the index's date order, the walk stops at the first purchase.
+    Statement& s = db.cached(QStringLiteral("SELECT XDATE FROM invest WHERE SECURITY = ? AND"
+                                            " L_S = ? AND CATAGORY = ? ORDER BY XDATE LIMIT 1"));
+    s.bindAll({d.security.trimmed(), d.side, bought});
     const QString first = s.next() ? s.text(0) : QString();
     s.reset();
     if (first.isEmpty() || d.date.toString(Qt::ISODate) >= first.left(10))

@@ -109,9 +109,24 @@ struct CashDraft {
     QString memo, firm;
     // "Cash Adjust Selected Firm Only": the previous balance is the firm's own.
     bool selectedFirmOnly = false;
+    // The previous balance a balance adjustment shows; computed when recorded if not given.
+    std::optional<double> previousBalance;
     std::optional<CorrectedRow> correction;
     QDateTime now;
 };
+
+// Whether a new entry of this kind may start from the selected row (its category trimmed) and
+// the position summary: a sale needs an open position (otherwise nothing happens), and a sale,
+// dividend or split started on a "Cash-Div" row gives kMsgStartNeedsPosition. Entries started
+// from the watch grid skip the position rule.
+struct StartCheck {
+    bool allowed = true;
+    std::optional<QString> warning;
+};
+StartCheck startEntryCheck(EntryKind kind, const QString& selectedCategory,
+                           const Position& position, bool fromWatchGrid = false);
+// The help topic of the form for its caption.
+int helpTopic(const QString& caption);
 
 // The live figures of the trade panel. Position figures are shown for Sell and Cover only.
 struct TradeFigures {

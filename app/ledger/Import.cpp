@@ -1,6 +1,8 @@
 #include "app/ledger/Import.h"
 
 #include "app/store/Database.h"
+#include "app/valuation/Values.h"
+#include "common/FormatFloat.h"
 #include "common/PriceText.h"
 
 #include <QHash>
@@ -101,11 +103,107 @@ bool isTradeName(const QString& k) {
     return k == u"buy" || k == u"sell" || k == u"short" || k == u"cover" || k == u"re-div";
 }
 
+// The positions of the account kept up to date row by row, so that an import need not sum a
+// security's rows again for every entry. Figures as the position summary gives them: only
+// securities with a card count, and empty sums stay empty.
+class PositionBook {
+public:
+    explicit PositionBook(Database& db) : db_(db) {
+        Statement s = db.prepare(QStringLiteral(
+            "SELECT i.SECURITY, i.L_S, sum(i.SHARES_SQL), sum(i.NEWSHARES), sum(i.NETD)"
+            " FROM invest i JOIN info f ON f.SECURITY = i.SECURITY"
+            " WHERE i.L_S IS NOT NULL GROUP BY i.SECURITY, i.L_S"));
+        while (s.next())
+            sums_.insert(key(s.text(0), s.text(1)),
+                         {s.numberOrNull(2), s.numberOrNull(3), s.numberOrNull(4)});
+        valuation::TotalsState whole;
+        cash_ = valuation::computeCashBalance(db, whole);
+    }
+
+    // The account's cash balance as computeCashBalance remembers it: rounded to cents.
+    double cashBalance() const { return roundHalfAway(cash_, 2); }
+
+    Position position(const QString& security, const QString& side) {
+        Position p;
+        const auto it = sums_.constFind(key(security, side));
+        if (it == sums_.constEnd() || !cardPrice(security))
+            return p;
+        const valuation::OptNumber total = valuation::plus(it->sharesSql, it->newShares);
+        // Held when the shares round to at least one, as the holdings count them.
+        if (!total || std::nearbyint(*total) <= 0)
+            return p;
+        const valuation::OptNumber price = *cardPrice(security);
+        const valuation::PositionFigures f = valuation::positionFigures(price, *total, it->netd);
+        p.open = true;
+        p.totalShares = *total;
+        p.carriedCost = it->netd.value_or(0);
+        p.averagePrice = f.average.value_or(0);
+        p.currentValue = f.currentValue.value_or(0);
+        p.currentPrice = price;
+        return p;
+    }
+
+    // The stored row's movements, and its security's price as the entry left it.
+    void add(qint64 rowid) {
+        Statement& s =
+            db_.cached(QStringLiteral("SELECT SECURITY, L_S, SHARES_SQL, NEWSHARES,"
+                                      " NETD, CATAGORY, NET FROM invest WHERE ROWID = ?"));
+        s.bind(1, rowid);
+        if (!s.next()) {
+            s.reset();
+            return;
+        }
+        cash_ += valuation::cashPartOfRow(s.isNull(5) ? QString() : s.text(5), s.text(0),
+                                          s.numberOrNull(6), s.numberOrNull(4))
+                     .value_or(0);
+        if (!s.isNull(1)) {
+            Sums& sums = sums_[key(s.text(0), s.text(1))];
+            addTo(sums.sharesSql, s.numberOrNull(2));
+            addTo(sums.newShares, s.numberOrNull(3));
+            addTo(sums.netd, s.numberOrNull(4));
+            prices_.remove(s.text(0));
+        }
+        s.reset();
+    }
+    void priceChanged(const QString& security) { prices_.remove(security); }
+
+private:
+    struct Sums {
+        valuation::OptNumber sharesSql, newShares, netd;
+    };
+    static QString key(const QString& security, const QString& side) {
+        return security + QChar(0x1f) + side;
+    }
+    static void addTo(valuation::OptNumber& sum, const valuation::OptNumber& v) {
+        if (v)
+            sum = sum.value_or(0) + *v;
+    }
+    // Nothing when the security has no card; an empty price otherwise.
+    std::optional<valuation::OptNumber> cardPrice(const QString& security) {
+        const auto it = prices_.constFind(security);
+        if (it != prices_.constEnd())
+            return *it;
+        Statement& s = db_.cached(QStringLiteral("SELECT CURR_PRICE FROM info WHERE SECURITY = ?"));
+        s.bind(1, security);
+        std::optional<valuation::OptNumber> price;
+        if (s.next())
+            price = s.numberOrNull(0);
+        s.reset();
+        prices_.insert(security, price);
+        return price;
+    }
+
+    Database& db_;
+    double cash_ = 0;
+    QHash<QString, Sums> sums_;
+    QHash<QString, std::optional<valuation::OptNumber>> prices_;
+};
+
 // The side of a dividend or split: the long position, unless only a short one is open.
-QString incomeSide(Database& db, const QString& security) {
-    if (loadPosition(db, security, QStringLiteral("L")).open)
+QString incomeSide(PositionBook& book, const QString& security) {
+    if (book.position(security, QStringLiteral("L")).open)
         return QStringLiteral("L");
-    if (loadPosition(db, security, QStringLiteral("S")).open)
+    if (book.position(security, QStringLiteral("S")).open)
         return QStringLiteral("S");
     return QStringLiteral("L");
 }
@@ -230,6 +328,12 @@ ImportResult importCsv(Database& db, const QByteArray& data, valuation::TotalsSt
                      [](const Row& a, const Row& b) { return a.date < b.date; });
 
     DbTransaction tx(db);
+    PositionBook book(db);
+    AccountView view;
+    view.position = [&book](const QString& security, const QString& side) {
+        return book.position(security, side);
+    };
+    view.cashBalance = [&book] { return book.cashBalance(); };
     const int total = int(rows.size());
     Statement& net = db.cached(QStringLiteral("SELECT NET FROM invest WHERE ROWID = ?"));
     for (int i = 0; i < total; ++i) {
@@ -239,20 +343,22 @@ ImportResult importCsv(Database& db, const QByteArray& data, valuation::TotalsSt
         if (row.kind == u"price") {
             if (auto refusal = importPrice(db, row.entry))
                 return refuse(row.line, *refusal);
+            book.priceChanged(row.entry.security.value_or(QString()).trimmed());
             continue;
         }
         TypedEntry& t = row.entry;
         const bool income = row.kind == u"re-div" || row.kind == u"cash-div" ||
                             row.kind == u"paid-in" || row.kind == u"split";
         if (income && t.security)
-            t.side = incomeSide(db, t.security->trimmed());
-        const EntryResult r = recordTypedEntry(db, t, totals, now, AfterStore::Skip);
+            t.side = incomeSide(book, t.security->trimmed());
+        const EntryResult r = recordTypedEntry(db, t, totals, now, AfterStore::Skip, view);
         // What only warns on the form refuses a file: it would be stored unseen.
         if (!r.warnings.isEmpty())
             return refuse(row.line, r.warnings.first().text);
         if (!r.stored())
             return refuse(row.line, r.messages.isEmpty() ? QStringLiteral("refused")
                                                          : r.messages.first().text);
+        book.add(r.rowid);
         if (row.netCheck) {
             net.bind(1, r.rowid);
             const double stored = net.next() ? net.number(0) : 0;

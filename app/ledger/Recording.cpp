@@ -137,11 +137,11 @@ void recordFirm(Database& db, const QString& firm) {
     db.noteChange(DataChange::Firms);
 }
 
-valuation::AccountTotals afterStoreSteps(Database& db, valuation::TotalsState& totals) {
+valuation::AccountTotals afterStoreSteps(Database& db, valuation::TotalsState& totals,
+                                         const QString& security) {
     DbTransaction tx(db);
-    const valuation::AccountTotals t = valuation::refreshAccountTotals(db, totals);
-    valuation::storeAccountTotals(db, totals);
-    copySymbolsToTransactions(db);
+    const valuation::AccountTotals t = valuation::refreshAndStoreAccountTotals(db, totals);
+    copySymbolsToTransactions(db, security);
     tx.commit();
     return t;
 }
@@ -172,7 +172,11 @@ EntryResult recordEntry(Database& db, const EntryDraft& draft, valuation::Totals
     if (!entryConditionsHold(d))
         return refused(showEntryErrors(d), warnings);
 
-    DbTransaction tx(db);
+    // An entry of a larger transaction needs no savepoint of its own: nothing is written
+    // before its last refusal, and a failure rolls the whole back.
+    std::optional<DbTransaction> tx;
+    if (after == AfterStore::Run)
+        tx.emplace(db);
     if (auto w = closedTradeCheck(db, d))
         return refused(*w, warnings);
     if (auto w = correctionCheck(db, d))
@@ -322,8 +326,9 @@ EntryResult recordEntry(Database& db, const EntryDraft& draft, valuation::Totals
     if (d.correction && !security.startsWith(QLatin1StringView(kCashTrans)))
         valuation::recalculateAverageCostBasis(db, valuation::rowsOfSecurity(db, security));
     if (after == AfterStore::Run)
-        result.totals = afterStoreSteps(db, totals);
-    tx.commit();
+        result.totals = afterStoreSteps(db, totals, security);
+    if (tx)
+        tx->commit();
     return result;
 }
 
@@ -344,7 +349,9 @@ EntryResult recordCashTransaction(Database& db, const CashDraft& draft,
                                       : QStringLiteral("Amount"),
                                   draft.amount),
                        {});
-    DbTransaction tx(db);
+    std::optional<DbTransaction> tx;
+    if (after == AfterStore::Run)
+        tx.emplace(db);
     double signedAmount = amount.value;
     switch (draft.kind) {
     case CashKind::Deposit:
@@ -356,7 +363,8 @@ EntryResult recordCashTransaction(Database& db, const CashDraft& draft,
         break;
     case CashKind::CashAdjust:
         // Storing the difference makes the balance computed afterwards the one typed.
-        signedAmount = amount.value - previousCashBalance(db, draft);
+        signedAmount = amount.value - (draft.previousBalance ? *draft.previousBalance
+                                                             : previousCashBalance(db, draft));
         break;
     }
     RowWrite row;
@@ -384,8 +392,9 @@ EntryResult recordCashTransaction(Database& db, const CashDraft& draft,
     }
     db.noteChange(DataChange::Transactions);
     if (after == AfterStore::Run)
-        result.totals = afterStoreSteps(db, totals);
-    tx.commit();
+        result.totals = afterStoreSteps(db, totals, QString::fromLatin1(kCashTrans));
+    if (tx)
+        tx->commit();
     return result;
 }
 

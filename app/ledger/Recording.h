@@ -28,8 +28,9 @@ struct EntryResult {
     bool stored() const { return status == Status::Stored; }
 };
 
-// How much of the work after the row recordEntry does: an import does the account-wide steps
-// once at its end.
+// How much of the work after the row recordEntry does. Skip: the entry is one of many that the
+// caller records inside a transaction of its own (an import), which it rolls back when any
+// entry is refused or fails, and the account-wide steps run once at its end.
 enum class AfterStore { Run, Skip };
 
 // Records the entry: a new row, or the corrected row when draft.correction is set. Runs the
@@ -50,8 +51,10 @@ EntryResult recordCashTransaction(Database& db, const CashDraft& draft,
                                   AfterStore after = AfterStore::Run);
 
 // The steps after any change of the transactions: the account's cash balance and value into
-// the Info row, and the holdings' symbols into the transactions.
-valuation::AccountTotals afterStoreSteps(Database& db, valuation::TotalsState& totals);
+// the Info row, and the holdings' symbols into the transactions (of that security alone when
+// one is given: the rows an entry touched).
+valuation::AccountTotals afterStoreSteps(Database& db, valuation::TotalsState& totals,
+                                         const QString& security = {});
 
 // Writes the security's current price into its card. False when it has no card.
 bool setSecurityPrice(Database& db, const QString& security, double price);

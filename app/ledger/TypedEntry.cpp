@@ -154,7 +154,7 @@ std::optional<std::pair<QString, QString>> splitRatioTexts(const QString& ratio)
 }
 
 EntryResult recordTypedEntry(Database& db, const TypedEntry& t, valuation::TotalsState& totals,
-                             const QDateTime& now, AfterStore after) {
+                             const QDateTime& now, AfterStore after, const AccountView& view) {
     const KindName* kind = findKind(t.kind);
     if (!kind)
         return refusal(QStringLiteral("Kind: \"%1\" is not one of %2")
@@ -166,6 +166,8 @@ EntryResult recordTypedEntry(Database& db, const TypedEntry& t, valuation::Total
         c.now = now;
         if (auto bad = applyTyped(t, c))
             return refusal(*bad);
+        if (c.kind == CashKind::CashAdjust && !c.selectedFirmOnly && view.cashBalance)
+            c.previousBalance = view.cashBalance();
         return recordCashTransaction(db, c, totals, after);
     }
     EntryDraft d;
@@ -181,7 +183,8 @@ EntryResult recordTypedEntry(Database& db, const TypedEntry& t, valuation::Total
         return refusal(QStringLiteral("Side: \"%1\" is neither L nor S!").arg(*t.side));
     QString security = d.security;
     checkApostrophe(security);
-    d.position = loadPosition(db, security.trimmed(), d.side);
+    d.position = view.position ? view.position(security.trimmed(), d.side)
+                               : loadPosition(db, security.trimmed(), d.side);
     if (auto bad = cardFor(t, d.newCard))
         return refusal(*bad);
     EntryResult r = recordEntry(db, d, totals, after);

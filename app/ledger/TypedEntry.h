@@ -6,6 +6,7 @@
 #include "app/ledger/Recording.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace holdfolio::ledger {
@@ -27,8 +28,15 @@ bool isTypedKind(const QString& name);
 // short or cover. A security without a card gets one from symbol and type, else the entry is
 // refused as the form would ask for a card. Refusals carry the entry messages in order;
 // leave warnings are in warnings.
+// What a caller that records many entries keeps of the account, so that each entry need not
+// read it again; each is read from the account when empty.
+struct AccountView {
+    std::function<Position(const QString& security, const QString& side)> position;
+    std::function<double()> cashBalance; // the whole account's, rounded to cents
+};
 EntryResult recordTypedEntry(Database& db, const TypedEntry& typed, valuation::TotalsState& totals,
-                             const QDateTime& now, AfterStore after = AfterStore::Run);
+                             const QDateTime& now, AfterStore after = AfterStore::Run,
+                             const AccountView& view = {});
 
 // Corrects the stored row with this ROWID: the values given replace the row's, then the row
 // is recorded again with the restatement after it. The kind stays the row's (typed.kind is

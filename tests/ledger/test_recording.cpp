@@ -396,6 +396,22 @@ private slots:
         QCOMPARE(f.totalWithDiscount, QStringLiteral("98.5"));
     }
 
+    void startChecks() {
+        Position closed, open;
+        open.open = true;
+        QVERIFY(!startEntryCheck(EntryKind::Sell, "Buy", closed).allowed);
+        QVERIFY(!startEntryCheck(EntryKind::Sell, "Buy", closed).warning);
+        QVERIFY(startEntryCheck(EntryKind::Sell, "Buy", closed, true).allowed);
+        QVERIFY(startEntryCheck(EntryKind::Cover, "Short", open).allowed);
+        const StartCheck onCashDividend = startEntryCheck(EntryKind::Split, "Cash-Div ", open);
+        QVERIFY(!onCashDividend.allowed);
+        QCOMPARE(onCashDividend.warning, QString::fromLatin1(kMsgStartNeedsPosition));
+        QVERIFY(startEntryCheck(EntryKind::Buy, "Cash-Div", closed).allowed);
+        QCOMPARE(helpTopic("Split 2/1"), 19);
+        QCOMPARE(helpTopic("PdInShares"), 17);
+        QCOMPARE(helpTopic("Deposit"), 13);
+    }
+
     void leaveWarningsDoNotStopTheEntry() {
         QVERIFY(record("buy shares=100 price=10").stored());
         // Selling 101 of 100 warns; 100 against a residue of 99.9999999 would not.
