@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <vector>
 
 using namespace holdfolio;
@@ -83,8 +84,19 @@ int writeImportFile(Database& db, const QString& path) {
 
 struct ChildRun {
     int status = -1;
-    double wallMs = 0, peakMiB = 0;
+    double wallMs = 0, cpuMs = 0, peakMiB = 0;
 };
+
+double ms(const timeval& v) {
+    return double(v.tv_sec) * 1e3 + double(v.tv_usec) / 1e3;
+}
+
+// This thread's processor time: what a loaded machine does not add to.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 ChildRun runCli(const QStringList& args) {
     std::vector<QByteArray> bytes{QByteArray(HOLDFOLIO_CLI_PATH)};
@@ -103,6 +115,7 @@ ChildRun runCli(const QStringList& args) {
     rusage usage{};
     wait4(pid, &run.status, 0, &usage);
     run.wallMs = double(timer.nsecsElapsed()) / 1e6;
+    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     run.peakMiB = double(usage.ru_maxrss) / 1024.0;
     return run;
 }
@@ -125,7 +138,7 @@ int main(int argc, char** argv) {
         valuation::rebuildHoldings(*db);
         copySymbolsToTransactions(*db);
         valuation::TotalsState totals;
-        std::vector<double> ms;
+        std::vector<double> wall, cpu;
         for (int i = 0; i < 21; ++i) {
             ledger::TypedEntry t;
             t.kind = i % 2 == 0 ? QStringLiteral("buy") : QStringLiteral("sell");
@@ -137,15 +150,19 @@ int main(int argc, char** argv) {
             t.firm = QStringLiteral("Alpha Brokerage");
             QElapsedTimer timer;
             timer.start();
+            const double cpuStart = threadCpuMs();
             const auto r = ledger::recordTypedEntry(*db, t, totals,
                                                     QDateTime(QDate(2025, 6, 1), QTime(12, 0)));
-            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+            wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+            cpu.push_back(threadCpuMs() - cpuStart);
             if (!r.stored())
                 qFatal("entry refused: %s", qPrintable(r.messages.value(0).text));
         }
-        std::sort(ms.begin(), ms.end());
-        print("record_entry_100k_median", ms[ms.size() / 2], "ms");
-        print("record_entry_100k_max", ms.back(), "ms");
+        std::sort(wall.begin(), wall.end());
+        std::sort(cpu.begin(), cpu.end());
+        print("record_entry_100k_median", wall[wall.size() / 2], "ms");
+        print("record_entry_100k_max", wall.back(), "ms");
+        print("record_entry_100k_cpu_median", cpu[cpu.size() / 2], "ms");
     }
 
     // The same transactions imported into an empty account by the command line program.
@@ -162,6 +179,7 @@ int main(int argc, char** argv) {
         qFatal("import failed");
     print("import_rows", rows, "rows");
     print("import_100k_wall", run.wallMs / 1000, "s");
+    print("import_100k_cpu", run.cpuMs / 1000, "s");
     print("import_100k_peak_memory", run.peakMiB, "MiB");
     return 0;
 }
