@@ -23,14 +23,16 @@ constexpr std::array kWritten = {
     "NEWSHARES", "REC_TIME", "L_S",    "SELLGL",     "SELLBASIS", "FIRM",       "NETCASH",
 };
 
-// The values of one row, by column.
+// The values of one row, by column of kWritten.
 class RowWrite {
 public:
     void set(const char* column, const QVariant& value) {
-        values_.insert(QLatin1StringView(column), value);
+        const size_t i = indexOf(column);
+        values_[i] = value;
+        given_[i] = true;
     }
     void setDefault(const char* column, double value) {
-        if (!values_.contains(QLatin1StringView(column)))
+        if (!given_[indexOf(column)])
             set(column, value);
     }
     void setNumber(const char* column, const BoxNumber& n) {
@@ -41,31 +43,47 @@ public:
     }
 
     qint64 insert(Database& db) const {
-        QStringList names, marks;
-        for (const char* c : kWritten) {
-            names << QLatin1StringView(c);
-            marks << QStringLiteral("?");
-        }
-        Statement& s = db.cached(QStringLiteral("INSERT INTO invest (%1) VALUES (%2)")
-                                     .arg(names.join(u", "), marks.join(u", ")));
-        int i = 1;
-        for (const char* c : kWritten) {
-            const QString name = QLatin1StringView(c);
-            s.bind(i++, schema::fitToColumn(schema::invest, name, values_.value(name)));
-        }
+        static const QString sql = [] {
+            QStringList names, marks;
+            for (const char* c : kWritten) {
+                names << QLatin1StringView(c);
+                marks << QStringLiteral("?");
+            }
+            return QStringLiteral("INSERT INTO invest (%1) VALUES (%2)")
+                .arg(names.join(u", "), marks.join(u", "));
+        }();
+        Statement& s = db.cached(sql);
+        for (size_t i = 0; i < kWritten.size(); ++i)
+            s.bind(int(i) + 1, fitted(i));
         s.run();
         return db.lastInsertRowId();
     }
 
     void update(Database& db, qint64 rowid) const {
         RowValues values;
-        for (auto it = values_.begin(); it != values_.end(); ++it)
-            values.emplace_back(it.key(), it.value());
+        for (size_t i = 0; i < kWritten.size(); ++i)
+            if (given_[i])
+                values.emplace_back(QLatin1StringView(kWritten[i]), values_[i]);
         updateRow(db, schema::invest, rowid, values);
     }
 
 private:
-    QHash<QString, QVariant> values_;
+    static size_t indexOf(const char* column) {
+        for (size_t i = 0; i < kWritten.size(); ++i)
+            if (qstrcmp(kWritten[i], column) == 0)
+                return i;
+        Q_UNREACHABLE();
+        return 0;
+    }
+    // Only text can be longer than its column.
+    QVariant fitted(size_t i) const {
+        if (values_[i].typeId() != QMetaType::QString)
+            return values_[i];
+        return schema::fitToColumn(schema::invest, QString::fromLatin1(kWritten[i]), values_[i]);
+    }
+
+    std::array<QVariant, kWritten.size()> values_;
+    std::array<bool, kWritten.size()> given_{};
 };
 
 // An amount shown by the form, read back as the number stored.
