@@ -102,7 +102,8 @@ std::unique_ptr<Database> openAccount(const Context& ctx, const QString& name, A
     return std::move(c.db);
 }
 
-void dumpTable(Database& db, const QString& tableName, QTextStream& out) {
+void dumpTable(Database& db, const QString& tableName, QTextStream& out,
+               std::optional<qint64> rowid) {
     const Table* table = schema::findTable(tableName);
     if (!table)
         throw StoreError(QStringLiteral("no such table: %1").arg(tableName));
@@ -118,8 +119,11 @@ void dumpTable(Database& db, const QString& tableName, QTextStream& out) {
                                                                       : QStringLiteral("NULL"));
     }
     out << header.join(u',') << '\n';
-    Statement s = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY ROWID")
-                                 .arg(select.join(u", "), QLatin1StringView(table->name)));
+    Statement s = db.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY ROWID")
+                                 .arg(select.join(u", "), QLatin1StringView(table->name),
+                                      rowid ? QStringLiteral(" WHERE ROWID = ?") : QString()));
+    if (rowid)
+        s.bind(1, *rowid);
     // A text column holds nothing but text (or NULL), printed from the stored UTF-8 as it is.
     std::vector<bool> textColumn{false};
     for (const Column& c : table->columns)

@@ -60,8 +60,9 @@ std::unique_ptr<Database> openAccount(const Context& ctx, const QString& name,
 
 // Prints a table as CSV: header "ROWID" then the table's columns in schema order, one line a
 // row, RFC 4180 quoting, numbers with at most 15 significant digits, NULL as an empty field.
-// Stops early once the output fails.
-void dumpTable(Database& db, const QString& table, QTextStream& out);
+// Stops early once the output fails. With a ROWID, that row alone.
+void dumpTable(Database& db, const QString& table, QTextStream& out,
+               std::optional<qint64> rowid = std::nullopt);
 
 // Asks for an account's password on the terminal without echo; nothing when standard input is
 // no terminal or nothing could be read. The terminal is restored on every way out, Ctrl-C and

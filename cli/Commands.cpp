@@ -1,5 +1,6 @@
 // The table of commands: dispatch, the usage text and "help" are all made from it.
 #include "cli/Cli.h"
+#include "cli/RecordCommands.h"
 #include "cli/ReportCommands.h"
 #include "cli/VersionCommand.h"
 
@@ -15,6 +16,17 @@ const Command kCommands[] = {
     {"dump", "NAME TABLE", "a table as CSV: ROWID, then its columns", runDump},
     {"rebuild", "NAME holdings|fifo|ror", "runs that build, then prints the table as dump does",
      runRebuild},
+    {"record",
+     "NAME KIND [--security S] [--date YYYY-MM-DD] [--shares T] [--price T] [--commission T] "
+     "[--other T] [--discount T] [--amount T] [--ratio A/B] [--side L|S] [--firm F] [--memo M] "
+     "[--tax T] [--symbol SYM] [--type XTYPE] [--firm-only]",
+     "records a transaction as the entry form would; prints the stored row", runRecord,
+     recordDetails},
+    {"edit", "NAME ROWID [the record options]",
+     "a correction, with the average-cost restatement after it", runEdit, recordDetails},
+    {"remove", "NAME ROWID --yes", "deletes a transaction and restates later sales", runRemove},
+    {"import", "NAME FILE.csv", "every row recorded as an entry would be; all or nothing",
+     runImport, importDetails},
     {"card",
      "NAME list | add SECURITY [--symbol S] [--type T] [--industry I] [--exchange E] "
      "[--phone P] | edit SECURITY [--name NEW] [the add options] | delete SECURITY --yes",

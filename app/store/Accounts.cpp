@@ -446,9 +446,14 @@ void replaceAccountDatabase(const QString& accountPath, const QString& replaceme
     syncToDisk(QFileInfo(file).absolutePath());
 }
 
-void copySymbolsToTransactions(Database& db) {
+void copySymbolsToTransactions(Database& db, const QString& security) {
     DbTransaction tx(db);
-    Statement rows = db.prepare(QStringLiteral("SELECT SECURITY, SYMBOL FROM UpdateV"));
+    Statement rows =
+        db.prepare(security.isEmpty() ? QStringLiteral("SELECT SECURITY, SYMBOL FROM UpdateV")
+                                      : QStringLiteral("SELECT SECURITY, SYMBOL FROM UpdateV"
+                                                       " WHERE SECURITY = ?"));
+    if (!security.isEmpty())
+        rows.bind(1, security);
     // Rows that hold the symbol already are left alone, so that only a real change is announced.
     Statement& update = db.cached(
         QStringLiteral("UPDATE invest SET SYMBOL = ?1 WHERE SECURITY = ?2 AND SYMBOL IS NOT ?1"));

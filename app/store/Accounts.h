@@ -138,7 +138,8 @@ void replaceAccountDatabase(const QString& accountPath, const QString& replaceme
 bool syncToDisk(const QString& path);
 
 // Copies each holdings row's symbol into the transactions of its security, in one transaction;
-// a change of the transactions when any row's symbol differed.
-void copySymbolsToTransactions(Database& db);
+// a change of the transactions when any row's symbol differed. With a security, only its
+// holdings row's (after an entry, the only transactions that can lack their symbol).
+void copySymbolsToTransactions(Database& db, const QString& security = {});
 
 } // namespace holdfolio

@@ -68,22 +68,27 @@ private:
     bool firmAscii_;
 };
 
-// A row's part of the cash balance: the first rule that matches decides.
-OptNumber cashPart(const Statement& s, int security, int category, int net, int netd) {
-    const bool hasCategory = !s.isNull(category);
-    const QByteArrayView c = trimBlanks(s.bytes(category));
+// A row's part of the cash balance: the first rule that matches decides. category is trimmed;
+// hasCategory is false where it is empty in the database.
+OptNumber cashRule(bool hasCategory, QByteArrayView c, bool cashSecurity, const OptNumber& net,
+                   const OptNumber& netd) {
     if (hasCategory && c == "Buy")
-        return negated(s.numberOrNull(netd));
+        return negated(netd);
     if (hasCategory && c == "Sell")
-        return s.numberOrNull(net);
+        return net;
     if (hasCategory && c == "Short")
-        return s.numberOrNull(netd);
+        return netd;
     if (hasCategory && c == "Cover")
-        return negated(s.numberOrNull(net));
-    if ((!s.isNull(security) && trimBlanks(s.bytes(security)) == "Cash Trans") ||
-        (hasCategory && c == "Cash-Div"))
-        return s.numberOrNull(netd);
+        return negated(net);
+    if (cashSecurity || (hasCategory && c == "Cash-Div"))
+        return netd;
     return std::nullopt;
+}
+
+OptNumber cashPart(const Statement& s, int security, int category, int net, int netd) {
+    return cashRule(!s.isNull(category), trimBlanks(s.bytes(category)),
+                    !s.isNull(security) && trimBlanks(s.bytes(security)) == "Cash Trans",
+                    s.numberOrNull(net), s.numberOrNull(netd));
 }
 
 // A card's columns as the holdings rows copy them.
@@ -349,6 +354,20 @@ void storeAccountTotals(Database& db, const TotalsState& state) {
         scanTransactions(db, state.filter, {false, !state.rememberedCash, true}).totals;
     writeInfoRow(db, t.value, state.rememberedCash.value_or(rememberedCash(t.cash)));
     tx.commit();
+}
+
+std::optional<double> cashPartOfRow(const QString& category, const QString& security,
+                                    std::optional<double> net, std::optional<double> netd) {
+    const QByteArray c = category.trimmed().toUtf8();
+    return cashRule(!category.isNull(), c, security.trimmed() == u"Cash Trans", net, netd);
+}
+
+AccountTotals refreshAndStoreAccountTotals(Database& db, TotalsState& state) {
+    DbTransaction tx(db);
+    const AccountTotals t = refreshAccountTotals(db, state);
+    writeInfoRow(db, t.value, state.rememberedCash);
+    tx.commit();
+    return t;
 }
 
 void storeAccountValue(Database& db, const FirmFilter& filter) {

@@ -91,6 +91,13 @@ double refreshAccountValue(Database& db, const FirmFilter& filter);
 // Writes CURR_VALUE (the account value under state's filter) and CASH_BAL (the remembered
 // cash balance, computed now when none is remembered) into the Info row.
 void storeAccountTotals(Database& db, const TotalsState& state);
+// One transaction row's part of the cash balance by the rules of AccountTotals::cash; empty when
+// no rule takes the row. A null category is an empty one in the database.
+std::optional<double> cashPartOfRow(const QString& category, const QString& security,
+                                    std::optional<double> net, std::optional<double> netd);
+// Both totals from one pass, remembered as refreshAccountTotals does and written into the Info
+// row as storeAccountTotals writes them: what a posted transaction shows and leaves stored.
+AccountTotals refreshAndStoreAccountTotals(Database& db, TotalsState& state);
 // Writes CURR_VALUE only.
 void storeAccountValue(Database& db, const FirmFilter& filter);
 
