@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -91,8 +92,8 @@ class EntryDialogTest : public QObject {
         return s.setup;
     }
 
-    // Steps: "type:TEXT" (a date as MMDDYYYY), "tab", "backtab", "down", "enter", and "BOX=TEXT" to
-    // check what a label or box of the form shows at that moment.
+    // Steps: "type:TEXT" (a date as MMDDYYYY), "tab", "backtab", "esc", "down", "enter", and
+    // "BOX=TEXT" to check what a label or box of the form shows at that moment.
     void run(EntryDialog& dialog, const QStringList& steps) {
         for (const QString& step : steps) {
             if (step.startsWith(u"type:")) {
@@ -101,6 +102,8 @@ class EntryDialogTest : public QObject {
                 QTest::keyClick(focused(), Qt::Key_Tab);
             } else if (step == u"backtab") {
                 QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+            } else if (step == u"esc") {
+                QTest::keyClick(focused(), Qt::Key_Escape);
             } else if (step == u"down") {
                 QTest::keyClick(focused(), Qt::Key_Down);
             } else if (step == u"enter") {
@@ -174,11 +177,11 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("stored"); // the row's columns; empty: nothing stored
 
-        QTest::newRow("buy at a fraction, figures paused while it is typed")
+        QTest::newRow("buy at a fraction, figures paused while it is typed, letters dropped")
             << "buy"
             << "grpBuy"
             << QStringList{"type:04022024",    "tab",           "type:Acme", "tab",
-                           "type:10",          "tab",           "type:10",   "lblGrossc=100",
+                           "type:10",          "tab",           "type:1x0",  "lblGrossc=100",
                            "type: 1/8",        "lblGrossc=100", "tab",       "txtfracPrice=10.125",
                            "lblGrossc=101.25", "type:9.99",     "tab",       "type:0.50",
                            "lblNetc=111.74",   "enter"}
@@ -318,6 +321,13 @@ private slots:
         QCOMPARE(asked, QStringLiteral("TfrmSecurityInfo"));
         QVERIFY(dialog.isVisible());
         QCOMPARE(rows(), before);
+        // Esc discards the entry without the cancelled mark of the sequence checks.
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        run(dialog, {"esc"});
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!dialog.cancelled());
+        QCOMPARE(rows(), before);
     }
 
     // Start refusals: a sale of a closed position does nothing; a cash dividend row cannot
@@ -336,12 +346,18 @@ private slots:
     // Every panel as a person sees it, for the pictures.
     void panels_data() {
         QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("cashType"); // the cash type list's row chosen, -1 none
         for (const char* s : {"buy", "sell", "dividend", "split", "cash"})
-            QTest::newRow(s) << s;
+            QTest::newRow(s) << s << -1;
+        QTest::newRow("balance adjust") << "cash" << 4;
+        QTest::newRow("interest") << "cash" << 5;
     }
     void panels() {
         QFETCH(QString, start);
+        QFETCH(int, cashType);
         EntryDialog dialog(*account_, totals_, *setupFor(start));
+        if (cashType >= 0)
+            dialog.findChild<QListWidget*>("optTransType")->setCurrentRow(cashType);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         // Nothing is drawn outside the form.
@@ -349,7 +365,7 @@ private slots:
             if (w->isVisible() && !w->isWindow())
                 QVERIFY2(dialog.rect().contains(QRect(w->mapTo(&dialog, QPoint()), w->size())),
                          qPrintable(w->objectName()));
-        grab(&dialog, QStringLiteral("TfrmAction-") + start);
+        grab(&dialog, QStringLiteral("TfrmAction-") + QString::fromLatin1(QTest::currentDataTag()));
     }
 };
 

@@ -1020,6 +1020,7 @@ private slots:
         QString title;
         onNextModal([&](QWidget* dialog) {
             title = dialog->objectName() + u' ' + dialog->windowTitle();
+            QVERIFY(activate(dialog));
             press(Qt::Key_Tab);
             press(Qt::Key_Tab);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("250"));
