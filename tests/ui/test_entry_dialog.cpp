@@ -330,6 +330,45 @@ private slots:
         QCOMPARE(rows(), before);
     }
 
+    // Each command's set-up from the Acme row (side L, firm Schwab): caption, date label, the
+    // security box and whether it may be changed, the firm box's text.
+    void setUps_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("popUp");
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<QString>("shown"); // caption|date label|security|enabled|firm
+        QTest::newRow("buy") << int(StartKind::Buy) << false << false << "Buy|Date||1|";
+        QTest::newRow("buy with a pick")
+            << int(StartKind::Buy) << false << true << "Buy|Date|Acme|0|Schwab";
+        QTest::newRow("buy from the pop-up")
+            << int(StartKind::Buy) << true << false << "Buy|Date|Acme|1|Schwab";
+        QTest::newRow("short") << int(StartKind::Short) << false << true << "Short|Date Short||1|";
+        QTest::newRow("short from the pop-up")
+            << int(StartKind::Short) << true << false << "Short|Date Short|Acme|1|Schwab";
+        QTest::newRow("sell") << int(StartKind::Sell) << false << false
+                              << "Sell|Date|Acme|0|Schwab";
+        QTest::newRow("dividend") << int(StartKind::Dividend) << false << false
+                                  << "Dividends|Date|Acme|0|Schwab";
+        QTest::newRow("split") << int(StartKind::Split) << false << false
+                               << "Split|Date|Acme|0|Schwab";
+    }
+    void setUps() {
+        QFETCH(int, kind);
+        QFETCH(bool, popUp);
+        QFETCH(bool, pick);
+        QFETCH(QString, shown);
+        const EntryStart s =
+            startEntry(db(), StartKind(kind), selectedRow(db(), buyRow_),
+                       popUp ? StartOrigin::PopUp : StartOrigin::Menu, pick, QDate(2025, 1, 2));
+        QVERIFY(s.setup && !s.refusal);
+        const EntrySetup& e = *s.setup;
+        QCOMPARE(QStringList({e.caption, e.dateLabel, e.draft.security,
+                              QString::number(e.securityEnabled), e.draft.firm})
+                     .join(u'|'),
+                 shown);
+        QCOMPARE(e.draft.date, QDate(2025, 1, 2));
+    }
+
     // Start refusals: a sale of a closed position does nothing; a cash dividend row cannot
     // start a sale.
     void startRefusals() {
