@@ -85,16 +85,6 @@ bool pausesFigures(const QKeyEvent* key) {
            key->text() == QLatin1StringView("/");
 }
 
-// Tab leaves the date box at once instead of stepping through its sections; the sections fill
-// one after the other as digits are typed, and the arrow keys move between them.
-class DateBox : public QDateEdit {
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
-
 } // namespace
 
 EntryDialog::EntryDialog(Account& account, valuation::TotalsState& totals, const EntrySetup& setup,
@@ -108,7 +98,7 @@ EntryDialog::EntryDialog(Account& account, valuation::TotalsState& totals, const
 
 void EntryDialog::build() {
     auto* top = new QGridLayout;
-    dpBuy_ = new DateBox(this);
+    dpBuy_ = new QDateEdit(this);
     dpBuy_->setObjectName(QStringLiteral("dpBuy"));
     dpBuy_->setCalendarPopup(true);
     dpBuy_->setDisplayFormat(QStringLiteral("M/d/yyyy"));
@@ -713,6 +703,14 @@ void EntryDialog::showEvent(QShowEvent* event) {
 bool EntryDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Tab leaves the date box at once instead of stepping through its sections; the
+        // sections fill one after the other as digits are typed, and the arrows move between
+        // them.
+        if (watched == dpBuy_ && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & ~Qt::ShiftModifier)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab);
+            return true;
+        }
         if (watched == txtfracPrice_) {
             if (!priceKeyAccepted(key))
                 return true;
