@@ -382,6 +382,22 @@ private slots:
                  QString::fromLatin1(ledger::kMsgStartNeedsPosition));
     }
 
+    // The list may have been shown before the file changed: an entry starts on what the file
+    // holds now, and a row that is gone opens nothing.
+    void startsOnTheFileAsItIsNow() {
+        db().exec(QStringLiteral("UPDATE invest SET FIRM = 'Fidelity' WHERE ROWID = %1;"
+                                 "DELETE FROM invest WHERE ROWID = %2")
+                      .arg(buyRow_)
+                      .arg(sellRow_));
+        const EntryStart s = startEntry(db(), StartKind::Sell, selectedRow(db(), buyRow_),
+                                        StartOrigin::Menu, false, QDate::currentDate());
+        QVERIFY(s.setup);
+        QCOMPARE(s.setup->draft.firm, QStringLiteral("Fidelity"));
+        QCOMPARE(s.setup->draft.position.totalShares, 100.0);
+        const EntryStart gone = startCorrection(db(), sellRow_);
+        QVERIFY(!gone.setup && !gone.refusal);
+    }
+
     // Every panel as a person sees it, for the pictures.
     void panels_data() {
         QTest::addColumn<QString>("start");
