@@ -59,22 +59,21 @@ MainMenu::MainMenu(QMenuBar& menuBar) {
     exit = addItem(fileMenu, "Exit", QStringLiteral("E&xit"));
 
     transactionMenu = addMenu(bar, nullptr, "StockActivity", QStringLiteral("&Transaction"));
-    buy = later(addItem(transactionMenu, "BuySecurity", QStringLiteral("&Buy ")));
-    sell = later(addItem(transactionMenu, "Sell", QStringLiteral("&Sell")));
-    sellShort = later(addItem(transactionMenu, "Short", QStringLiteral("S&hort")));
-    cover = later(addItem(transactionMenu, "Cover", QStringLiteral("&Cover")));
+    buy = addItem(transactionMenu, "BuySecurity", QStringLiteral("&Buy "));
+    sell = addItem(transactionMenu, "Sell", QStringLiteral("&Sell"));
+    sellShort = addItem(transactionMenu, "Short", QStringLiteral("S&hort"));
+    cover = addItem(transactionMenu, "Cover", QStringLiteral("&Cover"));
     dividendsMenu = addMenu(bar, transactionMenu, "Dividends", QStringLiteral("&Dividends"));
-    reinvestedDividend =
-        later(addItem(dividendsMenu, "Reinvested1", QStringLiteral("&Reinvested")));
-    cashDividend = later(addItem(dividendsMenu, "Cash1", QStringLiteral("&Cash")));
+    reinvestedDividend = addItem(dividendsMenu, "Reinvested1", QStringLiteral("&Reinvested"));
+    cashDividend = addItem(dividendsMenu, "Cash1", QStringLiteral("&Cash"));
     transactionMenu->addSeparator();
     updatePrices =
         addItem(transactionMenu, "ModemUpdatePrices", QStringLiteral("&Update Stock Prices"));
     realtimeStreamer =
         addItem(transactionMenu, "RealtimeStreamer1", QStringLiteral("&Realtime Streamer"));
     transactionMenu->addSeparator();
-    split = later(addItem(transactionMenu, "Split", QStringLiteral("Stock S&plit")));
-    cash = later(addItem(transactionMenu, "Cash", QStringLiteral("C&ash")));
+    split = addItem(transactionMenu, "Split", QStringLiteral("Stock S&plit"));
+    cash = addItem(transactionMenu, "Cash", QStringLiteral("C&ash"));
 
     reportsMenu = addMenu(bar, nullptr, "Reports1", QStringLiteral("&Reports"));
     chartPortfolio = addItem(reportsMenu, "spGraph", QStringLiteral("Chart Portfolio"));

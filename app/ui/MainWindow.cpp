@@ -9,6 +9,7 @@
 #include "app/ui/BrokerageDialogs.h"
 #include "app/ui/CalculatorDialog.h"
 #include "app/ui/CalendarDialog.h"
+#include "app/ui/EntryDialog.h"
 #include "app/ui/ExportDialog.h"
 #include "app/ui/GraphsPage.h"
 #include "app/ui/Help.h"
@@ -40,6 +41,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <array>
 
@@ -151,6 +153,16 @@ void MainWindow::connectMenu() {
             [this] { showBackup(BackupDialog::Mode::Backup); });
     connect(m.restoreAccount, &QAction::triggered, this,
             [this] { showBackup(BackupDialog::Mode::Restore); });
+    const std::pair<QAction*, StartKind> entries[] = {{m.buy, StartKind::Buy},
+                                                      {m.sell, StartKind::Sell},
+                                                      {m.sellShort, StartKind::Short},
+                                                      {m.cover, StartKind::Cover},
+                                                      {m.reinvestedDividend, StartKind::Dividend},
+                                                      {m.cashDividend, StartKind::Dividend},
+                                                      {m.split, StartKind::Split},
+                                                      {m.cash, StartKind::Cash}};
+    for (const auto& [action, kind] : entries)
+        connect(action, &QAction::triggered, this, [this, kind = kind] { startEntry(kind); });
     for (QAction* later : m.comingLater)
         connect(later, &QAction::triggered, this, [this, later] { notAvailable(later->text()); });
 }
@@ -756,6 +768,54 @@ void MainWindow::showSecurityCards() {
     cardList_->resize(270, 255);
     cardList_->move(mapToGlobal(QPoint(1, std::max(0, height() - 380 - 4))));
     cardList_->show();
+}
+
+qint64 MainWindow::currentActivityRow() const {
+    auto* activity = static_cast<ActivityPage*>(page(PageActivity));
+    const auto* grid = activity->findChild<QTableView*>();
+    return grid ? activity->model().rowId(grid->currentIndex().row()) : -1;
+}
+
+void MainWindow::startEntry(StartKind kind, StartOrigin origin) {
+    Account* account = session_->account();
+    if (!account)
+        return;
+    if (origin == StartOrigin::Menu && pages_->currentIndex() != PageActivity)
+        selectPageFromCode(PageActivity);
+    const ActivityListState& list = static_cast<ActivityPage*>(page(PageActivity))->state();
+    const bool pickHasValue =
+        list.view() == ActivityListState::View::Stocks && !list.all() && !list.pick().isEmpty();
+    EntryStart start;
+    if (!runGuarded(this, [&] {
+            start = holdfolio::startEntry(account->db(), kind,
+                                          selectedRow(account->db(), currentActivityRow()), origin,
+                                          pickHasValue, QDate::currentDate());
+        }))
+        return;
+    runEntry(start);
+}
+
+void MainWindow::editSelectedRow() {
+    editRow(currentActivityRow());
+}
+
+void MainWindow::editRow(qint64 rowid) {
+    Account* account = session_->account();
+    if (!account || rowid < 0)
+        return;
+    EntryStart start;
+    if (runGuarded(this, [&] { start = startCorrection(account->db(), rowid); }))
+        runEntry(start);
+}
+
+void MainWindow::runEntry(const EntryStart& start) {
+    if (start.refusal)
+        showMessage(this, *start.refusal, MessageKind::Warning);
+    Account* account = session_->account();
+    if (!start.setup || !account)
+        return;
+    EntryDialog dialog(*account, totals_, *start.setup, this);
+    dialog.exec();
 }
 
 void MainWindow::showBrokerageInformation() {

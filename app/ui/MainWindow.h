@@ -9,6 +9,7 @@
 // click does, while an account is open.
 #pragma once
 
+#include "app/session/EntryStart.h"
 #include "app/settings/Settings.h"
 #include "app/ui/BackupDialog.h"
 #include "app/ui/MainMenu.h"
@@ -119,6 +120,13 @@ public:
     // A help page ("index.html", …) in the help window.
     void showHelp(const QString& page);
 
+    // Starts a new entry of this kind on the entry form, set up from the Activity list's
+    // current row as the account holds it now. The menu shows the Activity page first.
+    void startEntry(StartKind kind, StartOrigin origin = StartOrigin::Menu);
+    // Opens the Activity list's current row (editRow: the row with this ROWID) for correction.
+    void editSelectedRow();
+    void editRow(qint64 rowid);
+
 signals:
     // The page-change save ran (tests and the settings store listen).
     void settingsSaved();
@@ -171,6 +179,10 @@ private:
     void testDataConnection();
     void showAbout();
     void showSecurityCards();
+    // The entry form for a set-up, modally; a stored entry is announced by the account.
+    void runEntry(const EntryStart& start);
+    // The ROWID of the Activity list's current row, -1 when none.
+    qint64 currentActivityRow() const;
     void showBrokerageInformation();
     void aboutFromTray();
     void restoreFromTray();

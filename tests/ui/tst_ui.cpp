@@ -38,6 +38,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -1004,11 +1005,9 @@ private slots:
     void commandsThatComeLaterSaySo_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Buy") << "BuySecurity"
-                             << "\"Buy\" is not available yet in this release of Holdfolio.";
-        QTest::newRow("Stock Split")
-            << "Split"
-            << "\"Stock Split\" is not available yet in this release of Holdfolio.";
+        QTest::newRow("Home Page")
+            << "HoldfolioHomePage1"
+            << "\"Holdfolio Home Page\" is not available yet in this release of Holdfolio.";
     }
     void commandsThatComeLaterSaySo() {
         QFETCH(QString, item);
@@ -1016,6 +1015,30 @@ private slots:
         action(main_.get(), item)->trigger();
         QCOMPARE(texts(), QStringList{text});
         QCOMPARE(shown_[0].kind, MessageKind::Information);
+    }
+
+    // The Transaction menu opens the entry form on the Activity page; what it stores reaches
+    // the Activity list through the account's announcement.
+    void transactionMenuOpensTheEntryForm() {
+        openAccount(QStringLiteral("Demo"));
+        main_->selectPageFromCode(MainWindow::PageOpenPortfolio);
+        auto* grid =
+            main_->pageControl()->widget(MainWindow::PageActivity)->findChild<QTableView*>();
+        const int before = grid->model()->rowCount();
+        QString title;
+        onNextModal([&](QWidget* dialog) {
+            title = dialog->objectName() + u' ' + dialog->windowTitle();
+            QVERIFY(activate(dialog));
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("250"));
+            press(Qt::Key_Return);
+        });
+        action(main_.get(), QStringLiteral("Cash"))->trigger();
+        QCOMPARE(title, QStringLiteral("TfrmAction Cash Transaction"));
+        QCOMPARE(main_->pageControl()->currentIndex(), int(MainWindow::PageActivity));
+        QCOMPARE(grid->model()->rowCount(), before + 1);
+        QVERIFY(shown_.empty());
     }
 
     void dataConnectionTestAndConversionReport() {
