@@ -223,8 +223,8 @@ EntryResult recordEntry(Database& db, const EntryDraft& draft, valuation::Totals
     }
 
     const BoxNumber shares = readBoxNumber(d.shares);
-    const std::optional<double> price =
-        d.price.trimmed().isEmpty() ? std::nullopt : parsePrice(d.price.trimmed());
+    // The kind's conditions above refuse a trade or reinvestment without a readable price.
+    const double price = parsePrice(d.price.trimmed()).value_or(0.0);
     RowWrite row;
     row.set("XDATE", toStoredDate(d.date));
     row.setText("XMEMO", memoText(d.memo));
@@ -235,7 +235,7 @@ EntryResult recordEntry(Database& db, const EntryDraft& draft, valuation::Totals
         const TradeFigures f = computeTradeAmounts(d);
         const double net = shown(f.net);
         row.setNumber("SHARES", shares);
-        row.set("PRICE", *price);
+        row.set("PRICE", price);
         row.set("COMMISSION", shown(f.tradingCost));
         row.set("FEES", d.correction ? 0.0 : readBoxNumber(d.other).value);
         row.set("NET", net);
@@ -267,13 +267,13 @@ EntryResult recordEntry(Database& db, const EntryDraft& draft, valuation::Totals
             const double gain = net - basis;
             row.set("SELLGL", d.kind == EntryKind::Sell ? gain : -gain);
         }
-        storedPrice = *price;
+        storedPrice = price;
     } else if (d.kind == EntryKind::ReinvestedDividend) {
         const DividendFigures f = computeDividendAmounts(d);
         const double net = shown(f.net);
         const BoxNumber discount = readBoxNumber(d.discount);
         row.setNumber("SHARES", shares);
-        row.set("PRICE", *price);
+        row.set("PRICE", price);
         row.set("COMMISSION", readBoxNumber(d.commission).value);
         row.setNumber("DISCOUNT", discount);
         row.set("NET", net);
@@ -282,7 +282,7 @@ EntryResult recordEntry(Database& db, const EntryDraft& draft, valuation::Totals
         row.set("SHARES_SQL", shares.value);
         row.setText("TAXSTATUS", d.taxStatus);
         row.set("L_S", d.side);
-        storedPrice = *price;
+        storedPrice = price;
     } else if (d.kind == EntryKind::PaidInShares) {
         // The new shares come at no cost: the position's cost is spread over more shares.
         const double net =
