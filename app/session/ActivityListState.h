@@ -117,7 +117,7 @@ inline constexpr const char* kNotAvailableYet = "Not available yet in this relea
 struct QuickMenuItem {
     const char* objectName;
     QString caption;
-    bool enabled; // the entry commands start entries once the entry form exists
+    bool enabled; // VIEW (the card window comes with the cards) and FIXED INTEREST are not
     bool separatorAfter;
 };
 QList<QuickMenuItem> quickMenuItems(const QString& security);

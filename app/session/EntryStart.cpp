@@ -36,8 +36,10 @@ QStringList cashTypeItems() {
             QStringLiteral("Balance Adjust"),  QStringLiteral("Interest")};
 }
 
-EntryStart startEntry(Database& db, StartKind kind, const SelectedRow& row, StartOrigin origin,
-                      bool pickHasValue, const QDate& today) {
+namespace {
+
+EntryStart startNew(Database& db, StartKind kind, const SelectedRow& row, StartOrigin origin,
+                    bool pickHasValue, const QDate& today, const WatchHandOver* watch) {
     EntryStart start;
     EntrySetup setup;
     ledger::EntryDraft& d = setup.draft;
@@ -94,16 +96,49 @@ EntryStart startEntry(Database& db, StartKind kind, const SelectedRow& row, Star
         start.setup = setup;
         return start;
     }
+    if (watch) {
+        d.security = watch->security;
+        d.side = watch->side.isEmpty() ? QStringLiteral("L") : watch->side;
+        if (!ledger::isSale(d.kind)) {
+            d.price = watch->price;
+            d.memo = watch->memo;
+        }
+        setup.cardSymbol = watch->symbol;
+        setup.cardExchange = watch->exchange;
+    }
     if (!d.security.isEmpty())
         d.position = ledger::loadPosition(db, d.security, d.side);
-    // A sale needs an open position: the summary's average must not read "N/A".
-    if (ledger::isSale(d.kind) && !d.position.open)
+    // A sale needs an open position (the summary's average must not read "N/A"), unless the
+    // watch grid started it.
+    if (!ledger::startEntryCheck(d.kind, row.category, d.position, watch != nullptr).allowed)
         return start;
     setup.caption =
         kind == StartKind::Dividend ? QStringLiteral("Dividends") : ledger::caption(d.kind);
     setup.dateLabel = dateLabel(d.kind);
     start.setup = setup;
     return start;
+}
+
+} // namespace
+
+EntryStart startEntry(Database& db, StartKind kind, const SelectedRow& row, StartOrigin origin,
+                      bool pickHasValue, const QDate& today) {
+    return startNew(db, kind, row, origin, pickHasValue, today, nullptr);
+}
+
+EntryStart startWatchEntry(Database& db, StartKind kind, const WatchHandOver& watch,
+                           const SelectedRow& row, const QDate& today) {
+    switch (kind) {
+    case StartKind::Buy:
+    case StartKind::Short:
+        // The menu command on a freshly shown list: no pick, no selected row of its own.
+        return startNew(db, kind, {}, StartOrigin::Menu, false, today, &watch);
+    case StartKind::Sell:
+    case StartKind::Cover:
+        return startNew(db, kind, row, StartOrigin::Menu, true, today, &watch);
+    default:
+        return {};
+    }
 }
 
 EntryStart startCorrection(Database& db, qint64 rowid) {

@@ -19,7 +19,7 @@ namespace holdfolio {
 // list's pop-up menu. A dividend starts as a reinvested one.
 enum class StartKind { Buy, Sell, Short, Cover, Dividend, Split, Cash };
 // The pop-up menu names its row's security; the menu and the tab strip start from the pick.
-enum class StartOrigin { Menu, PopUp };
+enum class StartOrigin { Menu, TabStrip, PopUp };
 
 // The list row current when the entry starts, as the file holds it now; empty when none.
 struct SelectedRow {
@@ -36,6 +36,8 @@ struct EntrySetup {
     QString dateLabel; // "Date", "Date Short", "Date Covered"
     bool securityEnabled = true;
     bool correction = false;
+    // From the watch grid: what a new security card starts with.
+    QString cardSymbol, cardExchange;
 };
 
 struct EntryStart {
@@ -48,6 +50,21 @@ struct EntryStart {
 // security (a Buy then takes the row's security).
 EntryStart startEntry(Database& db, StartKind kind, const SelectedRow& row, StartOrigin origin,
                       bool pickHasValue, const QDate& today);
+// The Update page's watch-grid row a trade command hands over, trimmed: the security the entry
+// is for (a holding's own name in Account Watch, where the quote's company name may differ;
+// the company name in Hot Watch), symbol, side, memo, exchange, and the price as the grid
+// shows it.
+struct WatchHandOver {
+    QString security, symbol, side, memo, exchange, price;
+};
+
+// A Buy, Sell, Short or Cover started from the watch grid (any other kind starts nothing). It
+// runs as the menu command of its kind with the grid row's security in the security box; a Buy
+// or Short also takes the row's price and memo. A Sell or Cover skips the open-position rule:
+// `row` is then the Activity list's current row once the list shows the security (the caller
+// hands the trade over to the list first), for its firm.
+EntryStart startWatchEntry(Database& db, StartKind kind, const WatchHandOver& watch,
+                           const SelectedRow& row, const QDate& today);
 // The stored row opened for correction; nothing set when the row is gone.
 EntryStart startCorrection(Database& db, qint64 rowid);
 

@@ -71,6 +71,8 @@ const QStringList& WatchListModel::fields(WatchList list) {
 void WatchListModel::reload(Database* db, WatchList list, const ListOrder& order) {
     beginResetModel();
     db_ = db;
+    if (list != list_)
+        shown_ = fields(list);
     list_ = list;
     order_ = order;
     rows_.clear();
@@ -108,12 +110,40 @@ qint64 WatchListModel::rowId(int row) const {
     return row >= 0 && row < rows_.size() ? rows_.at(row).at(0).toLongLong() : -1;
 }
 
+void WatchListModel::setColumns(const QStringList& columns) {
+    beginResetModel();
+    shown_.clear();
+    // Only the list's own fields can show.
+    for (const QString& c : columns)
+        if (fields(list_).contains(c))
+            shown_.append(c);
+    endResetModel();
+}
+
+WatchHandOver WatchListModel::handOver(int row) const {
+    const auto text = [&](const char* field) {
+        return value(row, QString::fromLatin1(field)).toString().trimmed();
+    };
+    WatchHandOver h;
+    h.security = text("SECURITY");
+    if (h.security.isEmpty())
+        h.security = text("COMPANY");
+    h.symbol = text("SYMBOL");
+    h.side = text("L_S");
+    h.memo = text("XMEMO");
+    h.exchange = text("EXCHANGE");
+    // The price as the grid shows it, whichever column the layout puts it in (the third of
+    // the Hot Watch default layout).
+    h.price = display(QStringLiteral("CURR_PRICE"), value(row, QStringLiteral("CURR_PRICE")));
+    return h;
+}
+
 int WatchListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(rows_.size());
 }
 
 int WatchListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(fields(list_).size());
+    return parent.isValid() ? 0 : int(shown_.size());
 }
 
 QString WatchListModel::display(const QString& field, const QVariant& value) {
@@ -131,7 +161,7 @@ QString WatchListModel::display(const QString& field, const QVariant& value) {
 QVariant WatchListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size())
         return {};
-    const QString& field = fields(list_).at(index.column());
+    const QString& field = shown_.at(index.column());
     switch (role) {
     case Qt::DisplayRole:
         return display(field, value(index.row(), field));
@@ -153,9 +183,9 @@ QVariant WatchListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant WatchListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= fields(list_).size())
+    if (orientation != Qt::Horizontal || section < 0 || section >= shown_.size())
         return {};
-    const QString& field = fields(list_).at(section);
+    const QString& field = shown_.at(section);
     if (role == Qt::DisplayRole) {
         const FieldShape* s = shape(field);
         return s ? QString(QLatin1StringView(s->title)) : field;
@@ -169,7 +199,7 @@ Qt::ItemFlags WatchListModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (!index.isValid())
         return f;
-    const QString& field = fields(list_).at(index.column());
+    const QString& field = shown_.at(index.column());
     // Figures follow from the price and the transactions; the list's own texts can be typed.
     const bool editable = list_ == WatchList::Account
                               ? field == u"CURR_PRICE" || field == u"XMEMO"
@@ -181,7 +211,7 @@ Qt::ItemFlags WatchListModel::flags(const QModelIndex& index) const {
 bool WatchListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!db_ || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    const QString& field = fields(list_).at(index.column());
+    const QString& field = shown_.at(index.column());
     QVariant typed = value;
     if (field == u"CURR_PRICE") {
         const std::optional<double> price = parseShownAmount(value.toString());

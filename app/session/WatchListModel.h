@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/market/WatchLists.h"
+#include "app/session/EntryStart.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -29,9 +30,15 @@ public:
     // The fields each list shows, in order; the first is the fixed column in Account Watch.
     static const QStringList& fields(WatchList list);
 
-    // Reads the list in the order given; a null database lists nothing. Throws StoreError.
+    // Reads the list in the order given; a null database lists nothing. Another list than the
+    // one shown brings its own fields as columns. Throws StoreError.
     void reload(Database* db, WatchList list, const ListOrder& order);
     WatchList list() const { return list_; }
+    // The fields shown, in column order (a column layout chooses them from fields()).
+    const QStringList& columns() const { return shown_; }
+    void setColumns(const QStringList& columns);
+    // What a trade command hands over to the entry form for a listed row.
+    WatchHandOver handOver(int row) const;
     // A listed row's stored value of a field (invalid for an unknown field or row).
     QVariant value(int row, const QString& field) const;
     qint64 rowId(int row) const;
@@ -52,6 +59,7 @@ private:
     Database* db_ = nullptr;
     WatchList list_ = WatchList::Account;
     ListOrder order_;
+    QStringList shown_ = fields(WatchList::Account);
     QStringList columns_;      // the result's column names
     QList<QVariantList> rows_; // ROWID first, then the list's columns
 };

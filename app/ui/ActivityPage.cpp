@@ -45,6 +45,18 @@ public:
 
 const char* const kTabs[] = {"Activity Details", "Buy",   "Sell", "Short", "Cover",
                              "Dividend",         "Spilt", "Cash", "Edit"};
+// The pop-up item that starts a new entry of a kind.
+std::optional<StartKind> popUpKind(QLatin1StringView name) {
+    static const std::pair<const char*, StartKind> items[] = {
+        {"MBuySec", StartKind::Buy},      {"MSellSec", StartKind::Sell},
+        {"MShortSec", StartKind::Short},  {"mCoverSec", StartKind::Cover},
+        {"MDivSec", StartKind::Dividend}, {"mSplitSec", StartKind::Split},
+        {"mCashSec", StartKind::Cash}};
+    for (const auto& [item, kind] : items)
+        if (name == QLatin1StringView(item))
+            return kind;
+    return std::nullopt;
+}
 const char* const kPanelNames[] = {"Panel1", "Panel2", "Panel3", "Panel4",
                                    "Panel5", "Panel6", "Panel7", "Panel8"};
 const char* const kCaptions[] = {"Account Value", "Cash Balance",  "Total Shares", "Avg Price",
@@ -219,13 +231,12 @@ ActivityPage::ActivityPage(std::function<Account*()> account, valuation::TotalsS
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
 
-    // The entries these tabs start come with the entry form.
     tabs_ = new QTabBar;
     tabs_->setObjectName(QStringLiteral("TabControl1"));
     for (const char* t : kTabs)
         tabs_->addTab(QLatin1StringView(t));
-    tabs_->setEnabled(false);
     layout->addWidget(tabs_);
+    connect(tabs_, &QTabBar::currentChanged, this, &ActivityPage::tabChosen);
 
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("sPanel2"));
@@ -353,6 +364,8 @@ ActivityPage::ActivityPage(std::function<Account*()> account, valuation::TotalsS
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ActivityPage::currentRowChanged);
     connect(grid_, &QWidget::customContextMenuRequested, this, &ActivityPage::showMenu);
+    connect(grid_, &QAbstractItemView::doubleClicked, this, &ActivityPage::editRequested);
+    connect(grid_->frozen(), &QAbstractItemView::doubleClicked, this, &ActivityPage::editRequested);
     sortText_->setText(state_.sortText());
 }
 
@@ -438,6 +451,31 @@ void ActivityPage::restoreWidths() {
         grid_->setColumnWidth(c, width);
     }
     settingWidths_ = false;
+}
+
+void ActivityPage::tabChosen(int index) {
+    // Tab 0 is the list itself; every other tab starts its command and the strip goes back.
+    static constexpr StartKind kinds[] = {StartKind::Buy,   StartKind::Sell,     StartKind::Short,
+                                          StartKind::Cover, StartKind::Dividend, StartKind::Split,
+                                          StartKind::Cash};
+    if (index <= 0)
+        return;
+    if (index <= int(std::size(kinds)))
+        emit entryRequested(kinds[index - 1], StartOrigin::TabStrip);
+    else
+        emit editRequested();
+    const QSignalBlocker quiet(tabs_);
+    tabs_->setCurrentIndex(0);
+}
+
+void ActivityPage::handOverTrade(const QString& security, const QString& side) {
+    state_.handOverTrade(security, side);
+    stocks_->setChecked(true);
+    all_->setChecked(false);
+    runGuarded(this, [&] {
+        reload();
+        refreshFigures();
+    });
 }
 
 void ActivityPage::setRowSelection(bool rows) {
@@ -676,7 +714,9 @@ void ActivityPage::showMenu(const QPoint& at) {
         QAction* a = menu.addAction(item.caption);
         a->setObjectName(QLatin1StringView(item.objectName));
         const QLatin1StringView name(item.objectName);
-        a->setEnabled(item.enabled && (row >= 0 || name != QLatin1StringView("mDeleteSec")));
+        const bool needsRow =
+            name == QLatin1StringView("mDeleteSec") || name == QLatin1StringView("mEDIT");
+        a->setEnabled(item.enabled && (row >= 0 || !needsRow));
         if (!item.enabled)
             a->setToolTip(QLatin1StringView(kNotAvailableYet));
         if (name == QLatin1StringView("mDeleteSec"))
@@ -685,6 +725,11 @@ void ActivityPage::showMenu(const QPoint& at) {
             connect(a, &QAction::triggered, this, &ActivityPage::arrangeColumns);
         else if (name == QLatin1StringView("Charts1"))
             connect(a, &QAction::triggered, this, &ActivityPage::graphsRequested);
+        else if (name == QLatin1StringView("mEDIT"))
+            connect(a, &QAction::triggered, this, &ActivityPage::editRequested);
+        else if (const std::optional<StartKind> kind = popUpKind(name))
+            connect(a, &QAction::triggered, this,
+                    [this, k = *kind] { emit entryRequested(k, StartOrigin::PopUp); });
         if (item.separatorAfter)
             menu.addSeparator();
     }

@@ -2,13 +2,15 @@
 // click), the selection bar that narrows it to a security or a brokerage firm, the eight summary
 // figures below it, and the deletion of the current row. The grid's columns follow the account's
 // column layout, its first column stays in place while the grid scrolls sideways, and its
-// pop-up menu opens the arrangement window. The list's rules live in ActivityListState,
+// pop-up menu opens the arrangement window. The tab strip, the pop-up's entry commands and a
+// double click ask the main window for the entry form. The list's rules live in ActivityListState,
 // ActivityListModel and GridLayout; this page shows them and passes clicks on.
 #pragma once
 
 #include "app/session/ActivityListModel.h"
 #include "app/session/ActivityListState.h"
 #include "app/session/ColumnLayouts.h"
+#include "app/session/EntryStart.h"
 #include "app/ui/Page.h"
 
 #include <QHash>
@@ -49,6 +51,8 @@ public:
     void deleteCurrentRow();
     // The pop-up "Arrange Columns": the arrangement window for this grid, modally.
     void arrangeColumns();
+    // The Update page's "SELL/COVER Selected Stock": the list shows that security only.
+    void handOverTrade(const QString& security, const QString& side);
     // The grid's font description ("FontTrans"); applied at the next show when long enough.
     void setFontDescription(const QString& text) { fontText_ = text; }
     const QString& fontDescription() const { return fontText_; }
@@ -57,6 +61,10 @@ public:
 signals:
     // The pop-up "Show Graphs".
     void graphsRequested();
+    // A tab of the strip or a pop-up entry command: a new entry of this kind.
+    void entryRequested(holdfolio::StartKind kind, holdfolio::StartOrigin origin);
+    // The tab "Edit", the pop-up "EDIT [...]" or a double click: the current row corrected.
+    void editRequested();
     // The arrangement window gave the grid another font: the settings keep its description.
     void fontDescriptionChanged(const QString& text);
 
@@ -81,6 +89,7 @@ private:
     void applyColumns(const AppliedLayout& applied);
     void restoreWidths();
     void setRowSelection(bool rows);
+    void tabChosen(int index);
 
     std::function<Account*()> account_;
     valuation::TotalsState& totals_;

@@ -875,7 +875,7 @@ void EntryDialog::record() {
         ledger::EntryResult r = ledger::recordEntry(account_.db(), d, totals_);
         if (r.status == ledger::EntryResult::Status::NeedsCard) {
             SecurityCardDialog card(account_, SecurityCardDialog::Mode::Entry, d.security.trimmed(),
-                                    this);
+                                    this, setup_.cardSymbol, setup_.cardExchange);
             QApplication::beep();
             // Without a card the entry stays open for another try.
             if (card.exec() != QDialog::Accepted)

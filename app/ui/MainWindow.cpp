@@ -207,6 +207,14 @@ void MainWindow::buildPages() {
         held_.fontTrans = f;
         saveSettings();
     });
+    connect(activityPage_, &ActivityPage::entryRequested, this,
+            [this](StartKind kind, StartOrigin origin) { startEntry(kind, origin); });
+    connect(activityPage_, &ActivityPage::editRequested, this, &MainWindow::editSelectedRow);
+    connect(updatePage_, &UpdatePage::tradeRequested, this, &MainWindow::startWatchEntry);
+    connect(updatePage_, &UpdatePage::fontDescriptionChanged, this, [this](const QString& f) {
+        held_.fontStockUpdate = f;
+        saveSettings();
+    });
     updatePage_->setServices({[this] { return session_->account(); }, settings_.get(), quoteHttp_,
                               dataFolder_, activityPage_->state().sortToggle()});
     const std::array<Page*, 5> pages = {accountsPage_, activityPage_, updatePage_, graphsPage,
@@ -525,6 +533,7 @@ void MainWindow::applyRead(const SettingsRead& read) {
     session_->loadStartOnUpdate(read.startFormUpdate);
     updatePage_->setShowHotwatchPanel(read.watchOn);
     activityPage_->setFontDescription(read.fontTrans);
+    updatePage_->setFontDescription(read.fontStockUpdate);
 }
 
 void MainWindow::loadServicePassword() {
@@ -790,6 +799,25 @@ void MainWindow::startEntry(StartKind kind, StartOrigin origin) {
             start = holdfolio::startEntry(account->db(), kind,
                                           selectedRow(account->db(), currentActivityRow()), origin,
                                           pickHasValue, QDate::currentDate());
+        }))
+        return;
+    runEntry(start);
+}
+
+void MainWindow::startWatchEntry(StartKind kind, const WatchHandOver& watch) {
+    Account* account = session_->account();
+    if (!account)
+        return;
+    // As the menu command of its kind: the Activity page shows first; a sale's list narrows to
+    // the security, whose current row gives the firm.
+    selectPageFromCode(PageActivity);
+    if (kind == StartKind::Sell || kind == StartKind::Cover)
+        activityPage_->handOverTrade(watch.security, watch.side);
+    EntryStart start;
+    if (!runGuarded(this, [&] {
+            start = holdfolio::startWatchEntry(account->db(), kind, watch,
+                                               selectedRow(account->db(), currentActivityRow()),
+                                               QDate::currentDate());
         }))
         return;
     runEntry(start);

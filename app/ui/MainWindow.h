@@ -124,6 +124,8 @@ public:
     // current row as the account holds it now. The menu shows the Activity page first.
     void startEntry(StartKind kind, StartOrigin origin = StartOrigin::Menu);
     // Opens the Activity list's current row (editRow: the row with this ROWID) for correction.
+    // A trade command of the Update page's watch grid, for the row handed over.
+    void startWatchEntry(StartKind kind, const WatchHandOver& watch);
     void editSelectedRow();
     void editRow(qint64 rowid);
 

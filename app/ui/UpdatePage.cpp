@@ -3,6 +3,8 @@
 #include "app/market/QuoteDownload.h"
 #include "app/session/QuoteSettings.h"
 #include "app/store/Account.h"
+#include "app/ui/ArrangeColumnsDialog.h"
+#include "app/ui/FontDescriptionQt.h"
 #include "app/ui/MessageBox.h"
 #include "app/valuation/Holdings.h"
 #include "common/http/HttpClient.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,10 +37,11 @@
 namespace holdfolio {
 namespace {
 
-// Cell colours from the model: white text, CHANGE1 bold.
+// Cell colours from the model: white text, CHANGE1 bold in the grid's font.
 class WatchColours : public QIdentityProxyModel {
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    explicit WatchColours(QObject* parent) : QIdentityProxyModel(parent) {}
+    QWidget* grid = nullptr;
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::BackgroundRole)
             return QColor(
@@ -46,7 +50,7 @@ public:
             return QColor(Qt::white);
         if (role == Qt::FontRole &&
             QIdentityProxyModel::data(index, WatchListModel::BoldRole).toBool()) {
-            QFont f;
+            QFont f = grid ? grid->font() : QFont();
             f.setBold(true);
             return f;
         }
@@ -81,6 +85,7 @@ UpdatePage::UpdatePage(QAction* updatePrices, QWidget* parent)
     grid_->setObjectName(QStringLiteral("grdStockUpdate"));
     auto* colours = new WatchColours(this);
     colours->setSourceModel(&model_);
+    colours->grid = grid_;
     grid_->setModel(colours);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -271,11 +276,12 @@ void UpdatePage::buildMenu() {
     tradeActions_[4] = item(hot, "mnuBuyHot", "BUY Stock and ADD to Current Portifiolo");
     connect(addHot_, &QAction::triggered, this, &UpdatePage::addHotWatchRow);
     connect(deleteHot_, &QAction::triggered, this, [this] { deleteHotWatchRow(false); });
-    // The trade commands hand the row to the entry form, which comes later; the card window
-    // is opened from the Activity page.
+    // The card window is opened from the Activity page.
     viewInfo_->setEnabled(false);
-    for (QAction* a : tradeActions_)
-        a->setEnabled(false);
+    static constexpr StartKind kinds[] = {StartKind::Buy, StartKind::Sell, StartKind::Short,
+                                          StartKind::Cover, StartKind::Buy};
+    for (int i = 0; i < 5; ++i)
+        connect(tradeActions_[i], &QAction::triggered, this, [this, i] { trade(kinds[i]); });
 
     menu_->addSeparator();
     showPanelItem_ = item(menu_, "mnuShowPanel", "Show Hotwatch Panel");
@@ -284,6 +290,9 @@ void UpdatePage::buildMenu() {
         showHotwatchPanel_->setChecked(on);
         emit settingClicked();
     });
+    menu_->addSeparator();
+    arrangeItem_ = item(menu_, "ArrangeColumns1", "Arrange &Columns");
+    connect(arrangeItem_, &QAction::triggered, this, &UpdatePage::arrangeColumns);
     connect(menu_, &QMenu::aboutToShow, this, &UpdatePage::rewriteCaptions);
 }
 
@@ -350,6 +359,7 @@ void UpdatePage::showStep() {
     state_.restoreStamps(storedAccountStamp_, storedWatchStamp_);
     showStamps();
     grid_->horizontalHeader()->setSortIndicatorShown(false);
+    applyFont();
     selectWatchList(WatchList::Account);
     // Applying the service selection: the classic service may want its login first. Only that
     // source asks the secret store here, which may be slow to answer.
@@ -407,6 +417,74 @@ void UpdatePage::selectWatchList(WatchList list) {
     hotOptions_->setEnabled(list == WatchList::Hot);
     addHot_->setEnabled(list == WatchList::Hot);
     reloadGrid();
+    applyLayout();
+}
+
+void UpdatePage::applyLayout() {
+    Account* a = account();
+    // The layouts in memory belong to the account they were made on.
+    if (a != layoutAccount_) {
+        accountLayout_.forget();
+        hotLayout_.forget();
+        layoutAccount_ = a;
+    }
+    GridLayout& layout = state_.list() == WatchList::Hot ? hotLayout_ : accountLayout_;
+    applyColumns(layout.show(a ? &a->db() : nullptr, model_.columns()));
+}
+
+void UpdatePage::applyColumns(const AppliedLayout& applied) {
+    model_.setColumns(applied.columns);
+    grid_->resizeColumnsToContents();
+    placeFrozenColumn();
+}
+
+void UpdatePage::applyFont() {
+    if (const std::optional<FontDescription> font =
+            fontForGrid(fontText_, kUpdateGridFontMinLength)) {
+        // A description whose colour names no colour is left alone, as an unreadable one is.
+        applyFontDescription(*font, *grid_);
+        frozen_->setFont(grid_->font());
+    }
+    const int rowHeight = grid_->fontMetrics().height() + 6;
+    grid_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    frozen_->verticalHeader()->setDefaultSectionSize(rowHeight);
+}
+
+void UpdatePage::arrangeColumns() {
+    Account* a = account();
+    GridLayout& layout = state_.list() == WatchList::Hot ? hotLayout_ : accountLayout_;
+    FontDescription font = fromQtFont(grid_->font(), Qt::white);
+    if (const std::optional<FontDescription> stored =
+            fontForGrid(fontText_, kUpdateGridFontMinLength))
+        font = *stored;
+    const ArrangeOutcome out = holdfolio::arrangeColumns(
+        window(), layout, a ? &a->db() : nullptr, font, [this] { return model_.columns(); },
+        [this](const AppliedLayout& applied) { applyColumns(applied); });
+    if (!out.confirmed)
+        return;
+    if (out.font) {
+        fontText_ = formatFontDescription(*out.font);
+        applyFont();
+        grid_->resizeColumnsToContents();
+        placeFrozenColumn();
+        emit fontDescriptionChanged(fontText_);
+    }
+    if (out.defaultWidths) {
+        // The widths are for the grid's standard font; a larger font widens them alike.
+        const double scale = std::max(1.0, QFontMetrics(grid_->font()).height() / 13.0);
+        const QList<int> widths = defaultWidths(layout.grid());
+        for (int c = 0; c < std::min(int(widths.size()), model_.columnCount()); ++c)
+            grid_->setColumnWidth(c, int(widths[c] * scale));
+        placeFrozenColumn();
+    }
+    grid_->setFocus();
+}
+
+void UpdatePage::trade(StartKind kind) {
+    const int row = grid_->currentIndex().row();
+    if (row < 0 || !account())
+        return;
+    emit tradeRequested(kind, model_.handOver(row));
 }
 
 void UpdatePage::reloadGrid(bool rebuild) {
@@ -511,6 +589,8 @@ void UpdatePage::rewriteCaptions() {
     tradeActions_[4]->setText(c.buyHot);
     deleteHot_->setText(c.deleteHot);
     deleteHot_->setEnabled(state_.list() == WatchList::Hot && grid_->currentIndex().isValid());
+    for (QAction* a : tradeActions_)
+        a->setEnabled(grid_->currentIndex().isValid());
 }
 
 void UpdatePage::addHotWatchRow() {

@@ -2,14 +2,18 @@
 // price refreshes by hand (the "Update Stocks" tab, the pop-up's "Live Update NOW", the live
 // panel's button) or by TimerUpdate, the floating live panel (pnlLive) with the list choice,
 // refresh interval and last-update stamps, the pop-up menu (mnuQuickInfo) and the Hot Watch
-// edits; and the bottom panel whose check boxes hold settings ("Show Hotwatch Panel", "Show
+// edits, the trade commands handed to the entry form, each list's column layout and the grid's
+// font; and the bottom panel whose check boxes hold settings ("Show Hotwatch Panel", "Show
 // Boarder", "Show MTime"). The rules live in UpdatePageState and the market layer.
 #pragma once
 
+#include "app/session/ColumnLayouts.h"
+#include "app/session/EntryStart.h"
 #include "app/session/UpdatePageState.h"
 #include "app/session/WatchListModel.h"
 #include "app/ui/Page.h"
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -75,6 +79,16 @@ public:
     void refreshPrices();
     void selectWatchList(WatchList list);
 
+    // The pop-up "Arrange Columns": the arrangement window for the watch list shown, modally.
+    void arrangeColumns();
+    // The grid's font description ("FontStockUpdate"); applied at the next show when long
+    // enough.
+    void setFontDescription(const QString& text) { fontText_ = text; }
+    const QString& fontDescription() const { return fontText_; }
+    const GridLayout& columnLayout(WatchList list) const {
+        return list == WatchList::Hot ? hotLayout_ : accountLayout_;
+    }
+
     const UpdatePageState& state() const { return state_; }
     WatchListModel& model() { return model_; }
     QTableView* grid() const { return grid_; }
@@ -89,6 +103,10 @@ signals:
     void loginNeeded();
     // The stamps to store ("LastUpdateWatch", "LastUpdateAccount").
     void stampsChanged(const QString& watch, const QString& account);
+    // A trade command of the pop-up menu for the current row: the entry form takes it over.
+    void tradeRequested(holdfolio::StartKind kind, const holdfolio::WatchHandOver& row);
+    // The arrangement window gave the grid another font: the settings keep its description.
+    void fontDescriptionChanged(const QString& text);
     void webStatus(const QString& text);
     void symbolStatus(const QString& symbol);
 
@@ -112,6 +130,11 @@ private:
     void addHotWatchRow();
     void deleteHotWatchRow(bool ask);
     void placeFrozenColumn();
+    // The column layout of the list shown, each time a list is shown.
+    void applyLayout();
+    void applyColumns(const AppliedLayout& applied);
+    void applyFont();
+    void trade(StartKind kind);
     Account* account() const;
 
     QAction* updatePrices_;
@@ -121,6 +144,10 @@ private:
     std::unique_ptr<QuoteDownload> download_;
     QTabBar* tabs_;
     QTableView* grid_;
+    GridLayout accountLayout_{LayoutGrid::AccountWatch, WatchListModel::fields(WatchList::Account)};
+    GridLayout hotLayout_{LayoutGrid::HotWatch, WatchListModel::fields(WatchList::Hot)};
+    QPointer<Account> layoutAccount_; // the account the in-memory layouts belong to
+    QString fontText_;
     QTableView* frozen_; // the fixed first column of Account Watch
     QGroupBox* live_;
     QRadioButton* accountWatch_;
@@ -142,6 +169,7 @@ private:
     QAction* accountWatchItem_ = nullptr;
     QAction* hotWatchItem_ = nullptr;
     QAction* showPanelItem_ = nullptr;
+    QAction* arrangeItem_ = nullptr;
     QCheckBox* showHotwatchPanel_;
     QCheckBox* showBorder_;
     QCheckBox* showMTime_;

@@ -81,6 +81,12 @@ QStringList visibleNames(ArrangeColumnsDialog* d) {
     return d->lists().visible;
 }
 
+// A double click as a person makes it: the first click, then the second one.
+void doubleClick(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint at) {
+    QTest::mouseClick(w, button, mods, at);
+    QTest::mouseDClick(w, button, mods, at);
+}
+
 } // namespace
 
 class TestActivityPage : public QObject {
@@ -89,6 +95,8 @@ private slots:
     void showSortAndDelete();
     void fixedFirstColumn();
     void popupMenuAndArrangement();
+    void entryCommands_data();
+    void entryCommands();
 };
 
 void TestActivityPage::showSortAndDelete() {
@@ -108,7 +116,6 @@ void TestActivityPage::showSortAndDelete() {
     QCOMPARE(grid->horizontalHeader()->sortIndicatorSection(), 1);
     QCOMPARE(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("Withdrawal"));
-    QVERIFY(!child<QTabBar>(page, "TabControl1")->isEnabled());
     // 20000 − 10000 − 7000 + 5200 + 2400 + 35.5 − 500, and 60×150 + 50×120 + 200×8.
     QCOMPARE(child<QLabel>(page, "lblCash")->text(), QStringLiteral("$10,135.50"));
     QCOMPARE(child<QLabel>(page, "lblCurrentValue")->text(), QStringLiteral("$16,600.00"));
@@ -232,7 +239,7 @@ void TestActivityPage::popupMenuAndArrangement() {
     auto* grid = child<QTableView>(*page, "dbgTrans");
     grid->setCurrentIndex(grid->model()->index(0, 0));
 
-    // The menu: the entry commands and VIEW are there but off, with a hint saying why.
+    // The menu: VIEW and FIXED INTEREST are there but off, with a hint saying why.
     QSignalSpy graphs(page.get(), &ActivityPage::graphsRequested);
     onModal<QMenu>([](QMenu* menu) {
         QStringList off;
@@ -241,8 +248,7 @@ void TestActivityPage::popupMenuAndArrangement() {
                 off << a->objectName();
                 QCOMPARE(a->toolTip(), QLatin1StringView(kNotAvailableYet));
             }
-        QCOMPARE(off, (QStringList{"mViewSec", "MBuySec", "MSellSec", "MShortSec", "mCoverSec",
-                                   "MDivSec", "mSplitSec", "mCashSec", "mFixedSec", "mEDIT"}));
+        QCOMPARE(off, (QStringList{"mViewSec", "mFixedSec"}));
         if (const QString dir = grabDir(); !dir.isEmpty())
             QVERIFY(menu->grab().save(dir + QStringLiteral("/activity-menu.png")));
         choose(menu, "Charts1");
@@ -311,6 +317,67 @@ void TestActivityPage::popupMenuAndArrangement() {
     page->arrangeColumns();
     QCOMPARE(page->model().columns().size(), 9);
     QVERIFY(!f.db().hasTable(QStringLiteral("TransFields1")));
+}
+
+void TestActivityPage::entryCommands_data() {
+    QTest::addColumn<QString>("command"); // "tab N", a pop-up item, or "double click"
+    QTest::addColumn<int>("kind");        // a StartKind, -1 for a correction
+    QTest::addColumn<int>("origin");
+    const int tab = int(StartOrigin::TabStrip), popUp = int(StartOrigin::PopUp);
+    QTest::newRow("tab Buy") << "tab 1" << int(StartKind::Buy) << tab;
+    QTest::newRow("tab Sell") << "tab 2" << int(StartKind::Sell) << tab;
+    QTest::newRow("tab Spilt") << "tab 6" << int(StartKind::Split) << tab;
+    QTest::newRow("tab Cash") << "tab 7" << int(StartKind::Cash) << tab;
+    QTest::newRow("tab Edit") << "tab 8" << -1 << 0;
+    QTest::newRow("pop-up Short") << "MShortSec" << int(StartKind::Short) << popUp;
+    QTest::newRow("pop-up Cover") << "mCoverSec" << int(StartKind::Cover) << popUp;
+    QTest::newRow("pop-up Dividend") << "MDivSec" << int(StartKind::Dividend) << popUp;
+    QTest::newRow("pop-up EDIT") << "mEDIT" << -1 << 0;
+    QTest::newRow("double click") << "double click" << -1 << 0;
+}
+
+// Each entry command reaches the main window as one request, and the tab strip goes back to
+// its first tab.
+void TestActivityPage::entryCommands() {
+    QFETCH(QString, command);
+    QFETCH(int, kind);
+    QFETCH(int, origin);
+    ValuationFixture f;
+    fillSample(f);
+    valuation::TotalsState totals;
+    ActivityPage page([&] { return &f.account(); }, totals);
+    page.resize(1300, 600);
+    page.show();
+    page.showStep();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* grid = child<QTableView>(page, "dbgTrans");
+    auto* tabs = child<QTabBar>(page, "TabControl1");
+    QVERIFY(tabs->isEnabled());
+    grid->setCurrentIndex(grid->model()->index(2, 1));
+    QSignalSpy entries(&page, &ActivityPage::entryRequested);
+    QSignalSpy edits(&page, &ActivityPage::editRequested);
+    if (command.startsWith(u"tab ")) {
+        const int index = command.mid(4).toInt();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        QCOMPARE(tabs->currentIndex(), 0);
+    } else if (command == u"double click") {
+        const QPoint at = grid->visualRect(grid->currentIndex()).center();
+        doubleClick(grid->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        onModal<QMenu>([command](QMenu* menu) { choose(menu, qPrintable(command)); });
+        emit grid->customContextMenuRequested(QPoint(5, 5));
+    }
+    if (kind < 0) {
+        QCOMPARE(edits.size(), 1);
+        QCOMPARE(entries.size(), 0);
+    } else {
+        QCOMPARE(edits.size(), 0);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(int(entries.at(0).at(0).value<StartKind>()), kind);
+        QCOMPARE(int(entries.at(0).at(1).value<StartOrigin>()), origin);
+    }
+    // The list stays where it was.
+    QCOMPARE(grid->currentIndex().row(), 2);
 }
 
 QTEST_MAIN(TestActivityPage)

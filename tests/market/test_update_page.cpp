@@ -7,6 +7,7 @@
 #include "app/store/Account.h"
 #include "app/store/Accounts.h"
 #include "app/store/Rows.h"
+#include "app/ui/ArrangeColumnsDialog.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/UpdatePage.h"
@@ -19,6 +20,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -60,7 +63,7 @@ class TestUpdatePage : public QObject {
     QStringList messages_;
 
     QString cell(int row, const QString& field) {
-        const int column = int(WatchListModel::fields(page_->state().list()).indexOf(field));
+        const int column = int(page_->model().columns().indexOf(field));
         return page_->grid()->model()->index(row, column).data().toString();
     }
 
@@ -148,7 +151,7 @@ private slots:
         QVERIFY(child<QLabel>(page_.get(), "lblWatchUpdate")->text().isEmpty());
         // A loss is drawn on red, a gain on green.
         const auto colour = [this](int row, const char* field) {
-            const int c = int(WatchListModel::fields(WatchList::Account).indexOf(field));
+            const int c = int(page_->model().columns().indexOf(QLatin1StringView(field)));
             return page_->grid()->model()->index(row, c).data(Qt::BackgroundRole).value<QColor>();
         };
         QCOMPARE(colour(0, "G_L"), QColor(0x008000));
@@ -204,12 +207,10 @@ private slots:
 
     void titlesSortAndShowTheirMarker() {
         QHeaderView* header = page_->grid()->horizontalHeader();
-        const int company =
-            int(WatchListModel::fields(WatchList::Hot).indexOf(QStringLiteral("COMPANY")));
-        const int price =
-            int(WatchListModel::fields(WatchList::Hot).indexOf(QStringLiteral("CURR_PRICE")));
         page_->showStep(); // the next click sorts ascending
         page_->selectWatchList(WatchList::Hot);
+        const int company = int(page_->model().columns().indexOf(QStringLiteral("COMPANY")));
+        const int price = int(page_->model().columns().indexOf(QStringLiteral("CURR_PRICE")));
         emit header->sectionClicked(company);
         QCOMPARE(cell(0, QStringLiteral("COMPANY")), QStringLiteral("IBM"));
         // Another column: sorted descending, its marker ascending.
@@ -290,6 +291,89 @@ private slots:
         QTest::keyClick(page_->grid(), Qt::Key_Delete);
         QVERIFY(messages_.isEmpty());
         QCOMPARE(page_->model().rowCount(), 2);
+    }
+
+    // The trade commands hand the current row over, Account Watch with the holding's own name.
+    void tradeCommandsHandTheRowOver() {
+        page_->selectWatchList(WatchList::Account);
+        QSignalSpy trades(page_.get(), &UpdatePage::tradeRequested);
+        QMenu* menu = page_->quickMenu();
+        page_->grid()->setCurrentIndex({});
+        emit menu->aboutToShow();
+        QVERIFY(!child<QAction>(menu, "mnuSell")->isEnabled());
+        const int beta = cell(0, QStringLiteral("SYMBOL")) == u"BETA" ? 0 : 1;
+        page_->grid()->setCurrentIndex(page_->grid()->model()->index(beta, 1));
+        emit menu->aboutToShow();
+        QVERIFY(child<QAction>(menu, "mnuSell")->isEnabled());
+        child<QAction>(menu, "mnuSell")->trigger();
+        QCOMPARE(trades.size(), 1);
+        QCOMPARE(trades.at(0).at(0).value<StartKind>(), StartKind::Sell);
+        WatchHandOver row = trades.at(0).at(1).value<WatchHandOver>();
+        QCOMPARE(row.security, QStringLiteral("Beta Inc"));
+        QCOMPARE(row.symbol, QStringLiteral("BETA"));
+        QCOMPARE(row.side, QStringLiteral("L"));
+        QCOMPARE(row.price, cell(beta, QStringLiteral("CURR_PRICE")));
+
+        page_->selectWatchList(WatchList::Hot);
+        page_->grid()->setCurrentIndex(page_->grid()->model()->index(0, 0));
+        emit menu->aboutToShow();
+        child<QAction>(menu, "mnuBuyHot")->trigger();
+        QCOMPARE(trades.size(), 2);
+        QCOMPARE(trades.at(1).at(0).value<StartKind>(), StartKind::Buy);
+        row = trades.at(1).at(1).value<WatchHandOver>();
+        QCOMPARE(row.security, cell(0, QStringLiteral("COMPANY")));
+        QCOMPARE(row.symbol, cell(0, QStringLiteral("SYMBOL")));
+        QCOMPARE(row.price, cell(0, QStringLiteral("CURR_PRICE")));
+    }
+
+    // An arrangement of Hot Watch, with the stored font: applied again each time the list is
+    // shown, and only on its own list.
+    void hotWatchArrangementComesBack() {
+        const FontDescription font{QStringLiteral("DejaVu Sans"), 11, true, false, false, false,
+                                   QStringLiteral("clWhite")};
+        page_->setFontDescription(formatFontDescription(font));
+        page_->showStep();
+        QCOMPARE(page_->grid()->font().pointSize(), 11);
+        QVERIFY(page_->grid()->font().bold());
+        const QStringList accountColumns = page_->model().columns();
+        page_->selectWatchList(WatchList::Hot);
+        QCOMPARE(page_->model().columns().mid(0, 3),
+                 (QStringList{"SYMBOL", "COMPANY", "CURR_PRICE"}));
+        bool arranged = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<ArrangeColumnsDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            QCOMPARE(d->lists().visible.mid(0, 3),
+                     (QStringList{"Symbol", "Company", "Curr_price"}));
+            auto* shown = child<QListWidget>(d, "lbvisible");
+            shown->setCurrentRow(1); // Company
+            d->hideSelected();
+            shown->setCurrentRow(int(d->lists().visible.indexOf(QStringLiteral("Volume"))));
+            d->moveSelected(-1);
+            d->moveSelected(-1);
+            arranged = true;
+            QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+        });
+        child<QAction>(page_->quickMenu(), "ArrangeColumns1")->trigger();
+        QVERIFY(arranged);
+        const QStringList hot = page_->model().columns();
+        QVERIFY(!hot.contains(QStringLiteral("COMPANY")));
+        QCOMPARE(hot.mid(0, 4), (QStringList{"SYMBOL", "CURR_PRICE", "VOLUME", "HIGHPRICE"}));
+        QCOMPARE(page_->grid()->model()->headerData(2, Qt::Horizontal).toString(),
+                 QStringLiteral("Volume"));
+
+        page_->selectWatchList(WatchList::Account);
+        QCOMPARE(page_->model().columns(), accountColumns);
+        page_->selectWatchList(WatchList::Hot);
+        QCOMPARE(page_->model().columns(), hot);
+        QCOMPARE(page_->grid()->font().pointSize(), 11);
+        grab("update-hot-arranged");
+
+        // The page shown again, as after the program starts anew: still arranged.
+        page_->showStep();
+        page_->selectWatchList(WatchList::Hot);
+        QCOMPARE(page_->model().columns(), hot);
+        dropLayout(account_->db(), LayoutGrid::HotWatch);
     }
 };
 

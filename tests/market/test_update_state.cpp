@@ -1,6 +1,8 @@
 // The Update page's rules without widgets: title sorting with the toggle the Activity page
-// shares, the refresh intervals, and the watch grid's model (texts, colours, typed prices).
+// shares, the refresh intervals, the watch grid's model (texts, colours, typed prices, columns)
+// and the entries its trade commands start.
 #include "app/session/ActivityListState.h"
+#include "app/session/EntryStart.h"
 #include "app/session/UpdatePageState.h"
 #include "app/session/WatchListModel.h"
 #include "app/store/Accounts.h"
@@ -101,10 +103,65 @@ private slots:
         QCOMPARE(card.number(0), 4.5);
         QVERIFY(!model.setData(at(0, "CURR_PRICE"), QStringLiteral("four")));
 
+        // A layout picks the columns among the list's fields; the hand-over reads the row, not
+        // the columns.
+        model.setColumns({"CURR_PRICE", "SYMBOL", "NEWS"});
+        QCOMPARE(model.columns(), (QStringList{"CURR_PRICE", "SYMBOL"}));
+        QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("ACME"));
+        const WatchHandOver acme = model.handOver(0);
+        QCOMPARE(acme.security, QStringLiteral("Acme"));
+        QCOMPARE(acme.symbol, QStringLiteral("ACME"));
+        QCOMPARE(acme.side, QStringLiteral("L"));
+        QCOMPARE(acme.price, model.index(0, 0).data().toString());
+
         model.reload(db.get(), WatchList::Hot, {});
+        QCOMPARE(model.columns(), WatchListModel::fields(WatchList::Hot));
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.headerData(0, Qt::Horizontal, WatchListModel::FieldRole).toString(),
                  QStringLiteral("SYMBOL"));
+    }
+
+    // A watch-grid trade starts as the menu command of its kind with the row's values; a sale
+    // starts even without an open position, which the menu's would refuse.
+    void watchEntriesStartAsTheMenuCommands() {
+        QTemporaryDir home;
+        const QString path = createAccount(accountsRoot(home.path()), {QStringLiteral("W")});
+        auto db = connectAccount(path);
+        const WatchHandOver watch{
+            QStringLiteral("Gamma Corp"), QStringLiteral("GAM"),  {},
+            QStringLiteral("tip"),        QStringLiteral("NYSE"), QStringLiteral("12.5")};
+        const SelectedRow row{QStringLiteral("Gamma Corp"), QStringLiteral("L"),
+                              QStringLiteral("Schwab"), QStringLiteral("Buy")};
+        const QDate today(2026, 12, 1);
+
+        EntryStart buy = startWatchEntry(*db, StartKind::Buy, watch, row, today);
+        QVERIFY(buy.setup && !buy.refusal);
+        QCOMPARE(buy.setup->caption, QStringLiteral("Buy"));
+        QCOMPARE(buy.setup->draft.security, QStringLiteral("Gamma Corp"));
+        QVERIFY(buy.setup->securityEnabled);
+        QCOMPARE(buy.setup->draft.price, QStringLiteral("12.5"));
+        QCOMPARE(buy.setup->draft.memo, QStringLiteral("tip"));
+        QCOMPARE(buy.setup->draft.side, QStringLiteral("L"));
+        QVERIFY(buy.setup->draft.firm.isEmpty());
+        QCOMPARE(buy.setup->cardSymbol, QStringLiteral("GAM"));
+        QCOMPARE(buy.setup->cardExchange, QStringLiteral("NYSE"));
+
+        for (const StartKind kind : {StartKind::Sell, StartKind::Cover}) {
+            QVERIFY(!startEntry(*db, kind, row, StartOrigin::Menu, true, today).setup);
+            const EntryStart sale = startWatchEntry(*db, kind, watch, row, today);
+            QVERIFY(sale.setup && !sale.refusal);
+            QCOMPARE(sale.setup->draft.security, QStringLiteral("Gamma Corp"));
+            QVERIFY(!sale.setup->securityEnabled);
+            QCOMPARE(sale.setup->draft.firm, QStringLiteral("Schwab"));
+            QVERIFY(sale.setup->draft.price.isEmpty());
+            QVERIFY(!sale.setup->draft.position.open);
+        }
+        const EntryStart onCashDividend = startWatchEntry(
+            *db, StartKind::Sell, watch,
+            {QStringLiteral("Gamma Corp"), {}, {}, QStringLiteral("Cash-Div")}, today);
+        QVERIFY(!onCashDividend.setup && onCashDividend.refusal);
+        QVERIFY(!startWatchEntry(*db, StartKind::Dividend, watch, row, today).setup);
+        QVERIFY(!startWatchEntry(*db, StartKind::Dividend, watch, row, today).refusal);
     }
 };
 

@@ -1,5 +1,6 @@
 // The main window shell and the Accounts dialog, driven as a user would, offscreen. Keys go to
 // the control that has the keyboard focus, as a person's keys do.
+#include "app/ledger/Recording.h"
 #include "app/session/AccountSession.h"
 #include "app/settings/Settings.h"
 #include "app/store/Backup.h"
@@ -15,6 +16,7 @@
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/ServiceLoginDialog.h"
 #include "app/ui/TrayIcon.h"
+#include "app/ui/UpdatePage.h"
 #include "common/Paths.h"
 #include "common/http/HttpClient.h"
 #include "tests/settings/CountingSecretStore.h"
@@ -128,6 +130,12 @@ public:
 public slots:
     void open(const QUrl& url) { urls << url; }
 };
+
+// A double click as a person makes it: the first click, then the second one.
+void doubleClick(QWidget* w, Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint at) {
+    QTest::mouseClick(w, button, mods, at);
+    QTest::mouseDClick(w, button, mods, at);
+}
 
 } // namespace
 
@@ -1038,6 +1046,139 @@ private slots:
         QCOMPARE(title, QStringLiteral("TfrmAction Cash Transaction"));
         QCOMPARE(main_->pageControl()->currentIndex(), int(MainWindow::PageActivity));
         QCOMPARE(grid->model()->rowCount(), before + 1);
+        QVERIFY(shown_.empty());
+    }
+
+    // The Activity page's tab strip, pop-up menu and double click, and the Update page's trade
+    // commands, each open the entry form set up for the row they stood on.
+    void listCommandsOpenTheEntryFormOnTheirRow_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("row"); // the security of the row the command stands on
+        // What the form shows: caption, security box (and whether it can be changed), firm.
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("security");
+        QTest::addColumn<bool>("securityEnabled");
+        QTest::addColumn<QString>("firm");
+        QTest::newRow("tab Sell") << "tab 2"
+                                  << "Acme"
+                                  << "Sell"
+                                  << "Acme" << false << "Schwab";
+        QTest::newRow("tab Buy") << "tab 1"
+                                 << "Acme"
+                                 << "Buy"
+                                 << "" << true << "";
+        QTest::newRow("pop-up BUY") << "MBuySec"
+                                    << "Beta"
+                                    << "Buy"
+                                    << "Beta" << true << "Fidelity";
+        QTest::newRow("pop-up SPLIT") << "mSplitSec"
+                                      << "Beta"
+                                      << "Split"
+                                      << "Beta" << false << "Fidelity";
+        QTest::newRow("double click") << "double click"
+                                      << "Beta"
+                                      << "Buy"
+                                      << "Beta" << false << "Fidelity";
+        QTest::newRow("watch Buy") << "mnuBuy"
+                                   << "Beta"
+                                   << "Buy"
+                                   << "Beta" << true << "";
+        QTest::newRow("watch Sell") << "mnuSell"
+                                    << "Beta"
+                                    << "Sell"
+                                    << "Beta" << false << "Fidelity";
+    }
+    void listCommandsOpenTheEntryFormOnTheirRow() {
+        QFETCH(QString, command);
+        QFETCH(QString, row);
+        QFETCH(QString, caption);
+        QFETCH(QString, security);
+        QFETCH(bool, securityEnabled);
+        QFETCH(QString, firm);
+        openAccount(QStringLiteral("Demo"));
+        Database& db = main_->session().account()->db();
+        valuation::TotalsState totals;
+        int minute = 0;
+        for (const auto& [name, symbol, broker] :
+             {std::tuple{"Acme", "ACM", "Schwab"}, std::tuple{"Beta", "BET", "Fidelity"}}) {
+            ledger::EntryDraft d;
+            d.security = QLatin1StringView(name);
+            d.date = QDate(2026, 3, 2 + minute);
+            d.shares = QStringLiteral("10");
+            d.price = QStringLiteral("5");
+            d.firm = QLatin1StringView(broker);
+            d.position = ledger::loadPosition(db, d.security, d.side);
+            d.newCard = SecurityCard{
+                d.security, QStringLiteral("Stock"), QLatin1StringView(symbol), {}, {}, {}};
+            d.now = QDateTime(d.date, QTime(12, minute++));
+            QVERIFY(ledger::recordEntry(db, d, totals).stored());
+        }
+        main_->selectPageFromCode(MainWindow::PageActivity);
+        QWidget* activity = main_->pageControl()->widget(MainWindow::PageActivity);
+        auto* grid = child<QTableView>(activity, "dbgTrans");
+        const auto rowOf = [](QTableView* view, const QString& text) {
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                for (int c = 0; c < view->model()->columnCount(); ++c)
+                    if (view->model()->index(r, c).data().toString() == text)
+                        return r;
+            return -1;
+        };
+        const int listRow = rowOf(grid, row);
+        QVERIFY(listRow >= 0);
+        grid->setCurrentIndex(grid->model()->index(listRow, 1));
+
+        QString shown, box, firmShown, price;
+        bool boxEnabled = !securityEnabled;
+        onNextModal([&](QWidget* dialog) {
+            shown = dialog->objectName() + u' ' + dialog->windowTitle();
+            const auto* sec = child<QComboBox>(dialog, "cboSecurity");
+            box = sec->currentText();
+            boxEnabled = sec->isEnabled();
+            for (const char* name : {"cboFirm", "cboFirmSplit"})
+                if (auto* f = dialog->findChild<QComboBox*>(QLatin1StringView(name));
+                    f && f->isVisibleTo(dialog))
+                    firmShown = f->currentText();
+            price = child<QLineEdit>(dialog, "txtfracPrice")->text();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        if (command.startsWith(u"tab ")) {
+            auto* tabs = child<QTabBar>(activity, "TabControl1");
+            QTest::mouseClick(tabs, Qt::LeftButton, {},
+                              tabs->tabRect(command.mid(4).toInt()).center());
+            QCOMPARE(tabs->currentIndex(), 0);
+        } else if (command == u"double click") {
+            doubleClick(grid->viewport(), Qt::LeftButton, {},
+                        grid->visualRect(grid->currentIndex()).center());
+        } else if (command.startsWith(u"mnu")) {
+            main_->selectPageFromCode(MainWindow::PageUpdate);
+            auto* update =
+                qobject_cast<UpdatePage*>(main_->pageControl()->widget(MainWindow::PageUpdate));
+            const int watchRow = rowOf(update->grid(), row);
+            QVERIFY(watchRow >= 0);
+            update->grid()->setCurrentIndex(update->grid()->model()->index(watchRow, 1));
+            emit update->quickMenu()->aboutToShow();
+            child<QAction>(update->quickMenu(), qPrintable(command))->trigger();
+            QCOMPARE(main_->pageControl()->currentIndex(), int(MainWindow::PageActivity));
+        } else {
+            QTimer::singleShot(0, this, [command] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                QAction* a = child<QAction>(menu, qPrintable(command));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            });
+            emit grid->customContextMenuRequested(grid->visualRect(grid->currentIndex()).center());
+        }
+        QCOMPARE(shown, QStringLiteral("TfrmAction ") + caption);
+        QCOMPARE(box, security);
+        QCOMPARE(boxEnabled, securityEnabled);
+        QCOMPARE(firmShown, firm);
+        if (command == u"mnuBuy")
+            QCOMPARE(price.toDouble(), 5.0); // the price the watch grid shows
+        if (command == u"mnuSell") {
+            // The list narrowed to the security sold.
+            QCOMPARE(grid->model()->rowCount(), 1);
+            QVERIFY(!child<QCheckBox>(activity, "optViewAll")->isChecked());
+        }
         QVERIFY(shown_.empty());
     }
 
