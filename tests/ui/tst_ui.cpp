@@ -181,6 +181,7 @@ private slots:
                                              "&Backup Account...",
                                              "&Restore Account...",
                                              "-",
+                                             "&Import Transactions...",
                                              "Export Account To...",
                                              "-",
                                              "E&xit"};
@@ -305,6 +306,7 @@ private slots:
             {"Passwords", false, true, false},
             {"BackupCabinet", false, true, false},
             {"RestoreCabinet", false, true, false},
+            {"ImportTransactions", false, true, false},
             // the dialog's start disables it; closing the dialog does not enable it
             {"ExportAccountToQuicken1", false, true, false},
             {"ExportOptions", false, true, false},
