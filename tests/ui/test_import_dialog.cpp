@@ -59,7 +59,7 @@ private:
 
     int rowsOf(const QString& kind) {
         Statement s = account_->db().prepare(
-            QStringLiteral("SELECT COUNT(*) FROM invest WHERE CATEGORY = ?"));
+            QStringLiteral("SELECT COUNT(*) FROM invest WHERE CATAGORY = ?"));
         s.bind(1, kind);
         s.next();
         return int(s.integer(0));
