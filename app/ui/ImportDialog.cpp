@@ -2,6 +2,7 @@
 
 #include "app/store/Account.h"
 #include "app/ui/MessageBox.h"
+#include "app/ui/ScreenFit.h"
 #include "common/DateText.h"
 
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ ImportDialog::ImportDialog(Account& account, valuation::TotalsState& totals, QWi
     connect(butCancel_, &QPushButton::clicked, this, &ImportDialog::reject);
 }
 
-bool ImportDialog::open(const QString& path) {
+bool ImportDialog::load(const QString& path) {
     const std::optional<QString> failure = preview_.load(path);
     lblFile_->setText(QDir::toNativeSeparators(path));
     lblCount_->setText(preview_.countText());
@@ -112,6 +113,11 @@ bool ImportDialog::importFile() {
     showMessage(this, ImportPreview::resultText(result), MessageKind::Information);
     accept();
     return true;
+}
+
+void ImportDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fitIntoScreen(*this);
 }
 
 void ImportDialog::reject() {

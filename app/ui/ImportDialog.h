@@ -23,7 +23,7 @@ public:
     ImportDialog(Account& account, valuation::TotalsState& totals, QWidget* parent = nullptr);
 
     // Reads the file into the preview. A file that cannot be read is said so; false then.
-    bool open(const QString& path);
+    bool load(const QString& path);
     // "&Import": returns true when the file was imported (the window then closes).
     bool importFile();
 
@@ -31,6 +31,7 @@ public:
 
 protected:
     void reject() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     Account& account_;

@@ -399,7 +399,7 @@ void MainWindow::importTransactions() {
     if (path.isEmpty())
         return;
     ImportDialog dialog(*account, totals_, this);
-    if (dialog.open(path))
+    if (dialog.load(path))
         dialog.exec();
 }
 

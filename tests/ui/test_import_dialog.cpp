@@ -68,7 +68,7 @@ private:
     // The window shown and active with the file previewed, as the menu command leaves it.
     std::unique_ptr<ImportDialog> showWith(const QString& path) {
         auto dialog = std::make_unique<ImportDialog>(*account_, totals_);
-        const bool opened = dialog->open(path);
+        const bool opened = dialog->load(path);
         dialog->show();
         dialog->activateWindow();
         if (!opened || !QTest::qWaitForWindowActive(dialog.get()))
@@ -192,7 +192,7 @@ private slots:
     void unreadableFileIsSaidSo() {
         ImportDialog dialog(*account_, totals_);
         const QString path = home_.filePath(QStringLiteral("missing.csv"));
-        QVERIFY(!dialog.open(path));
+        QVERIFY(!dialog.load(path));
         QCOMPARE(messages_.size(), 1);
         QVERIFY2(messages_.first().text.startsWith(QStringLiteral("Cannot read ") + path),
                  qPrintable(messages_.first().text));
