@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 20);
         QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(),
                  QStringLiteral("security"));
-        QCOMPARE(grid->model()->index(0, 6).data().toString(), QStringLiteral("100"));
+        QCOMPARE(grid->model()->index(0, 7).data().toString(), QStringLiteral("100"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("lblCount"))->text(),
                  QStringLiteral("25 rows in the file"));
         grab(dialog.get(), QStringLiteral("frmImport-many"));
@@ -173,16 +173,16 @@ private slots:
     }
 
     void cancelImportsNothing_data() {
-        QTest::addColumn<int>("key");
-        QTest::newRow("Escape") << int(Qt::Key_Escape);
-        QTest::newRow("Alt+C") << int(Qt::Key_C);
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("Escape") << QList<int>{Qt::Key_Escape};
+        QTest::newRow("Tab to Cancel, Space") << QList<int>{Qt::Key_Tab, Qt::Key_Space};
     }
     void cancelImportsNothing() {
-        QFETCH(int, key);
+        QFETCH(QList<int>, keys);
         auto dialog = showWith(writeFile(QByteArray(kHeader) + "deposit,2024-01-02,,,,,,100,\n"));
         const QStringList before = contents();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
-                        key == Qt::Key_C ? Qt::AltModifier : Qt::NoModifier);
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QCOMPARE(contents(), before);
