@@ -41,6 +41,8 @@ MainMenu::MainMenu(QMenuBar& menuBar) {
     restoreAccount =
         addItem(fileMenu, "RestoreCabinet", QStringLiteral("&Restore Account..."), false);
     fileMenu->addSeparator();
+    importTransactions =
+        addItem(fileMenu, "ImportTransactions", QStringLiteral("&Import Transactions..."), false);
     exportMenu =
         addMenu(bar, fileMenu, "ExportAccountToQuicken1", QStringLiteral("Export Account To..."));
     exportMenu->menuAction()->setEnabled(false);

@@ -22,6 +22,7 @@ struct MainMenu {
     QAction* changePassword;
     QAction* backupAccount;
     QAction* restoreAccount;
+    QAction* importTransactions;
     QMenu* exportMenu;
     QAction* exportQuicken;
     QAction* exportInvestor;

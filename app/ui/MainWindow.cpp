@@ -15,6 +15,7 @@
 #include "app/ui/Help.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/Icons.h"
+#include "app/ui/ImportDialog.h"
 #include "app/ui/MessageBox.h"
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/PasswordDialogs.h"
@@ -32,6 +33,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -163,6 +165,7 @@ void MainWindow::connectMenu() {
                                                       {m.cash, StartKind::Cash}};
     for (const auto& [action, kind] : entries)
         connect(action, &QAction::triggered, this, [this, kind = kind] { startEntry(kind); });
+    connect(m.importTransactions, &QAction::triggered, this, &MainWindow::importTransactions);
     for (QAction* later : m.comingLater)
         connect(later, &QAction::triggered, this, [this, later] { notAvailable(later->text()); });
 }
@@ -300,6 +303,7 @@ void MainWindow::disableAccountCommands() {
          {m.securityCards, m.transactionMenu->menuAction(), m.reportsMenu->menuAction(),
           m.backupAccount, m.restoreAccount, m.passwordsMenu->menuAction(), m.exportStandard})
         a->setEnabled(false);
+    m.importTransactions->setEnabled(false);
     // Only the tabs are locked: the drawer on the first page stays usable.
     pages_->tabBar()->setEnabled(false);
     nextPage_->setEnabled(false);
@@ -317,6 +321,7 @@ void MainWindow::enableAccountCommands() {
           m.sell, m.sellShort, m.cover, m.dividendsMenu->menuAction(), m.split, m.convertAccounts,
           m.exportMenu->menuAction()})
         a->setEnabled(true);
+    m.importTransactions->setEnabled(true);
     pages_->tabBar()->setEnabled(true);
     nextPage_->setEnabled(true);
     previousPage_->setEnabled(true);
@@ -402,6 +407,20 @@ void MainWindow::showBackup(BackupDialog::Mode mode) {
     disableAccountCommands();
     selectPageFromCode(PageOpenPortfolio);
     showAccounts();
+}
+
+void MainWindow::importTransactions() {
+    Account* account = session_->account();
+    if (!account || !session_->accountCommandsEnabled())
+        return;
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Import Transactions"), QDir::homePath(),
+                                     QStringLiteral("CSV files (*.csv);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    ImportDialog dialog(*account, totals_, this);
+    if (dialog.load(path))
+        dialog.exec();
 }
 
 void MainWindow::accountOpened(bool showUpdate) {

@@ -154,6 +154,8 @@ private:
     void notAvailable(const QString& caption);
     void changePassword(bool add);
     void showBackup(BackupDialog::Mode mode);
+    // "&Import Transactions...": a CSV file chosen, then previewed and imported.
+    void importTransactions();
     void setTabPictures(bool enabled);
     void updatePasswordItems();
     void accountOpened(bool showUpdate);

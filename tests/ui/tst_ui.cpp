@@ -3,6 +3,7 @@
 #include "app/ledger/Recording.h"
 #include "app/session/AccountSession.h"
 #include "app/settings/Settings.h"
+#include "app/store/Account.h"
 #include "app/store/Backup.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/AccountsDialog.h"
@@ -26,6 +27,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +192,7 @@ private slots:
                                              "&Backup Account...",
                                              "&Restore Account...",
                                              "-",
+                                             "&Import Transactions...",
                                              "Export Account To...",
                                              "-",
                                              "E&xit"};
@@ -314,6 +317,7 @@ private slots:
             {"Passwords", false, true, false},
             {"BackupCabinet", false, true, false},
             {"RestoreCabinet", false, true, false},
+            {"ImportTransactions", false, true, false},
             // the dialog's start disables it; closing the dialog does not enable it
             {"ExportAccountToQuicken1", false, true, false},
             {"ExportOptions", false, true, false},
@@ -354,6 +358,43 @@ private slots:
         QVERIFY(!main_->pageControl()->tabBar()->isEnabled());
         QVERIFY(!child<QToolButton>(main_.get(), "btnAccDrawer")->isChecked());
         QCOMPARE(main_->windowTitle(), QStringLiteral("Holdfolio 2000"));
+    }
+
+    // File > Import Transactions: a CSV file asked for from the home folder, previewed in the
+    // import window and imported with Enter; the Activity page hears of it from the account.
+    void importTransactionsFromTheFileMenu() {
+        openAccount(QStringLiteral("Imported"));
+        const QString csv = home_->filePath(QStringLiteral("broker.csv"));
+        {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kind,date,security,symbol,shares,price,commission,amount,ratio\n"
+                    "deposit,2024-01-02,,,,,,1000,\n"
+                    "buy,2024-01-03,Acme Corp,ACME,10,10,,,\n");
+        }
+        QString title;
+        QString folder;
+        QString importWindow;
+        QSignalSpy changed(main_->session().account(), &Account::transactionsChanged);
+        onNextModal([&](QWidget* w) {
+            auto* files = qobject_cast<QFileDialog*>(w);
+            QVERIFY(files);
+            title = files->windowTitle();
+            folder = files->directory().absolutePath();
+            onNextModal([&](QWidget* import) {
+                importWindow = import->objectName();
+                QVERIFY(QTest::qWaitForWindowActive(import));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+            files->selectFile(csv);
+            static_cast<QDialog*>(files)->accept(); // QFileDialog hides accept()
+        });
+        action(main_.get(), QStringLiteral("ImportTransactions"))->trigger();
+        QCOMPARE(title, QStringLiteral("Import Transactions"));
+        QCOMPARE(folder, QDir(QDir::homePath()).absolutePath());
+        QCOMPARE(importWindow, QStringLiteral("frmImport"));
+        QCOMPARE(texts(), QStringList{QStringLiteral("2 transactions imported.")});
+        QCOMPARE(changed.count(), 1);
     }
 
     void openingGoesToThePageOfTheStartChoice_data() {
