@@ -8,6 +8,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace holdfolio::ledger {
 namespace {
@@ -277,6 +278,17 @@ ImportResult importCsv(Database& db, const QByteArray& data, valuation::TotalsSt
         TypedEntry entry;
         std::optional<QString> netCheck; // a trade's amount
     };
+    // Each column's place, looked up once rather than once a field.
+    struct Columns {
+        qsizetype kind, date, security, symbol, shares, price, commission, ratio, firm, memo,
+            amount;
+    };
+    const auto at = [&column](const char* name) {
+        return column.value(QLatin1StringView(name), -1);
+    };
+    const Columns c{at("kind"),   at("date"),  at("security"),   at("symbol"),
+                    at("shares"), at("price"), at("commission"), at("ratio"),
+                    at("firm"),   at("memo"),  at("amount")};
     std::vector<Row> rows;
     rows.reserve(size_t(records.size()));
     for (qsizetype r = 1; r < records.size(); ++r) {
@@ -285,22 +297,21 @@ ImportResult importCsv(Database& db, const QByteArray& data, valuation::TotalsSt
             return refuse(rec.line, QStringLiteral("%1 fields where the header has %2")
                                         .arg(rec.fields.size())
                                         .arg(header.size()));
-        const auto field = [&](const char* name) -> std::optional<QString> {
-            const qsizetype i = column.value(QLatin1StringView(name), -1);
+        const auto field = [&](qsizetype i) -> std::optional<QString> {
             if (i < 0 || i >= rec.fields.size() || rec.fields.at(i).trimmed().isEmpty())
                 return std::nullopt;
             return rec.fields.at(i).trimmed();
         };
         Row row;
         row.line = rec.line;
-        row.kind = kindName(field("kind").value_or(QString()));
+        row.kind = kindName(field(c.kind).value_or(QString()));
         if (row.kind != u"price" && !isTypedKind(row.kind))
             return refuse(
                 rec.line,
-                QStringLiteral("unknown kind \"%1\"").arg(field("kind").value_or(QString())));
+                QStringLiteral("unknown kind \"%1\"").arg(field(c.kind).value_or(QString())));
         TypedEntry& t = row.entry;
         t.kind = row.kind;
-        t.date = field("date");
+        t.date = field(c.date);
         row.date = now.date();
         if (t.date) {
             row.date = QDate::fromString(*t.date, Qt::ISODate);
@@ -308,24 +319,29 @@ ImportResult importCsv(Database& db, const QByteArray& data, valuation::TotalsSt
                 return refuse(rec.line,
                               QStringLiteral("\"%1\" is not a date (YYYY-MM-DD)").arg(*t.date));
         }
-        t.security = field("security");
-        t.symbol = field("symbol");
-        t.shares = field("shares");
-        t.price = field("price");
-        t.commission = field("commission");
-        t.ratio = field("ratio");
-        t.firm = field("firm");
-        t.memo = field("memo");
+        t.security = field(c.security);
+        t.symbol = field(c.symbol);
+        t.shares = field(c.shares);
+        t.price = field(c.price);
+        t.commission = field(c.commission);
+        t.ratio = field(c.ratio);
+        t.firm = field(c.firm);
+        t.memo = field(c.memo);
         // For trades and reinvested dividends the amount checks the computed net.
         if (!isTradeName(row.kind))
-            t.amount = field("amount");
-        else if ((row.netCheck = field("amount")) && !readBoxNumber(*row.netCheck).isNumber())
+            t.amount = field(c.amount);
+        else if ((row.netCheck = field(c.amount)) && !readBoxNumber(*row.netCheck).isNumber())
             return refuse(rec.line,
                           QStringLiteral("Amount: \"%1\" is not a number!").arg(*row.netCheck));
         rows.push_back(std::move(row));
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return a.date < b.date; });
+    // Entered in date order, rows of one date as the file has them. The rows stay where they
+    // are and only their numbers are sorted: moving 100,000 entries' texts costs more than
+    // recording them.
+    std::vector<size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&rows](size_t a, size_t b) { return rows[a].date < rows[b].date; });
 
     DbTransaction tx(db);
     PositionBook book(db);
@@ -337,7 +353,7 @@ ImportResult importCsv(Database& db, const QByteArray& data, valuation::TotalsSt
     const int total = int(rows.size());
     Statement& net = db.cached(QStringLiteral("SELECT NET FROM invest WHERE ROWID = ?"));
     for (int i = 0; i < total; ++i) {
-        Row& row = rows[size_t(i)];
+        Row& row = rows[order[size_t(i)]];
         if (progress && i % 1000 == 0)
             progress(i, total);
         if (row.kind == u"price") {

@@ -102,11 +102,13 @@ struct Wanted {
     bool groups = false; // the rollup by security and side
     bool cash = false;
     bool value = false;
+    bool infoRows = false; // the ROWIDs of the Info rows, for writing the totals
 };
 
 struct Scan {
     QList<RollupRow> groups;
     AccountTotals totals;
+    std::vector<qint64> infoRows;
 };
 
 // The one pass over the transactions: the rollup of every carded security by side, the cash
@@ -153,6 +155,10 @@ Scan scanTransactions(Database& db, const FirmFilter& filter, Wanted wanted) {
     const int Net = wanted.cash ? column("NET") : -1;
     const int Firm = filter.active && (wanted.cash || wanted.value) ? column("FIRM") : -1;
     const int Side = wanted.groups ? column("L_S") : -1;
+    // The Info rows found on the way, with the very test an UPDATE's WHERE would make: writing
+    // them by ROWID then spares a second scan of the whole table.
+    const int IsInfo = wanted.infoRows ? column("CATAGORY = 'Info'") : -1;
+    const int RowId = wanted.infoRows ? column("ROWID") : -1;
     Statement& s = db.cached(QStringLiteral("SELECT %1 FROM invest").arg(columns.join(u", ")));
     const FirmMatch firm(filter);
     Scan out;
@@ -162,6 +168,8 @@ Scan scanTransactions(Database& db, const FirmFilter& filter, Wanted wanted) {
     std::vector<size_t> cardOfGroup;
     QByteArray key;
     while (s.next()) {
+        if (wanted.infoRows && s.integer(IsInfo) == 1)
+            out.infoRows.push_back(s.integer(RowId));
         const bool inView = (wanted.cash || wanted.value) && firm.matches(s, Firm);
         if (wanted.cash && inView)
             add(cash, cashPart(s, Security, Category, Net, Netd));
@@ -239,19 +247,27 @@ double rememberedCash(double cash) {
     return roundHalfAway(cash, 2);
 }
 
-// Writes the account totals into the Info row; leaves the row alone, and announces nothing,
-// when it holds those figures already.
-void writeInfoRow(Database& db, double value, std::optional<double> cash) {
+// Writes the account totals into the Info rows the scan found (in the same transaction, so they
+// are still the table's Info rows); leaves a row alone, and announces nothing, when it holds
+// those figures already.
+void writeInfoRow(Database& db, const std::vector<qint64>& infoRows, double value,
+                  std::optional<double> cash) {
     Statement& s =
         cash ? db.cached(QStringLiteral("UPDATE invest SET CURR_VALUE = ?1, CASH_BAL = ?2"
-                                        " WHERE CATAGORY = 'Info'"
+                                        " WHERE ROWID = ?3"
                                         " AND (CURR_VALUE IS NOT ?1 OR CASH_BAL IS NOT ?2)"))
              : db.cached(QStringLiteral("UPDATE invest SET CURR_VALUE = ?1"
-                                        " WHERE CATAGORY = 'Info' AND CURR_VALUE IS NOT ?1"));
-    s.bindNumber(1, value);
-    if (cash)
-        s.bindNumber(2, *cash);
-    if (s.run() > 0)
+                                        " WHERE ROWID = ?3 AND CURR_VALUE IS NOT ?1"));
+    int changed = 0;
+    for (const qint64 row : infoRows) {
+        s.reset();
+        s.bindNumber(1, value);
+        if (cash)
+            s.bindNumber(2, *cash);
+        s.bind(3, row);
+        changed += s.run();
+    }
+    if (changed > 0)
         db.noteChange(DataChange::Transactions);
 }
 
@@ -284,7 +300,7 @@ void rebuildHoldings(Database& db, const TotalsState& state) {
     const DerivedTablesWrite derived(db);
     DbTransaction tx(db);
     db.exec(QStringLiteral("DELETE FROM UpdateV"));
-    const Scan scan = scanTransactions(db, state.filter, {true, !state.rememberedCash, true});
+    const Scan scan = scanTransactions(db, state.filter, {true, !state.rememberedCash, true, true});
 
     RowInserter insert(db, schema::UpdateV,
                        {"SECURITY",   "SYMBOL",    "XTYPE",  "CURR_PRICE", "CURRVAL",
@@ -319,7 +335,7 @@ void rebuildHoldings(Database& db, const TotalsState& state) {
                        r.company,
                        r.exchange});
     }
-    writeInfoRow(db, scan.totals.value,
+    writeInfoRow(db, scan.infoRows, scan.totals.value,
                  state.rememberedCash.value_or(rememberedCash(scan.totals.cash)));
     adjustShortSigns(db);
     tx.commit();
@@ -350,9 +366,10 @@ double refreshAccountValue(Database& db, const FirmFilter& filter) {
 
 void storeAccountTotals(Database& db, const TotalsState& state) {
     DbTransaction tx(db);
-    const AccountTotals t =
-        scanTransactions(db, state.filter, {false, !state.rememberedCash, true}).totals;
-    writeInfoRow(db, t.value, state.rememberedCash.value_or(rememberedCash(t.cash)));
+    const Scan scan =
+        scanTransactions(db, state.filter, {false, !state.rememberedCash, true, true});
+    writeInfoRow(db, scan.infoRows, scan.totals.value,
+                 state.rememberedCash.value_or(rememberedCash(scan.totals.cash)));
     tx.commit();
 }
 
@@ -364,15 +381,17 @@ std::optional<double> cashPartOfRow(const QString& category, const QString& secu
 
 AccountTotals refreshAndStoreAccountTotals(Database& db, TotalsState& state) {
     DbTransaction tx(db);
-    const AccountTotals t = refreshAccountTotals(db, state);
-    writeInfoRow(db, t.value, state.rememberedCash);
+    const Scan scan = scanTransactions(db, state.filter, {false, true, true, true});
+    state.rememberedCash = rememberedCash(scan.totals.cash);
+    writeInfoRow(db, scan.infoRows, scan.totals.value, state.rememberedCash);
     tx.commit();
-    return t;
+    return scan.totals;
 }
 
 void storeAccountValue(Database& db, const FirmFilter& filter) {
     DbTransaction tx(db);
-    writeInfoRow(db, refreshAccountValue(db, filter), std::nullopt);
+    const Scan scan = scanTransactions(db, filter, {false, false, true, true});
+    writeInfoRow(db, scan.infoRows, scan.totals.value, std::nullopt);
     tx.commit();
 }
 
