@@ -90,7 +90,7 @@ const QStringList kOptional = {"firm", "memo"};
 
 // The names import files may use besides record's.
 QString kindName(const QString& typed) {
-    const QString k = typed.trimmed().toLower();
+    QString k = typed.trimmed().toLower();
     if (k == u"dividend")
         return QStringLiteral("cash-div");
     if (k == u"reinvest")

@@ -211,7 +211,7 @@ AppliedLayout GridLayout::show(Database* db, const QStringList& shown) {
 }
 
 ColumnLists GridLayout::arrangementStart() const {
-    const ColumnLists defaults = defaultLists(grid_);
+    ColumnLists defaults = defaultLists(grid_);
     if (lists_.visible.isEmpty())
         return defaults;
     ColumnLists out = lists_;

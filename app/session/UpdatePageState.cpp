@@ -66,7 +66,7 @@ QuoteDownload::Outcome UpdatePageState::refreshPrices(Database& db, QuoteDownloa
     if (busy_)
         return {QuoteDownload::Outcome::State::AlreadyRunning, {}};
     busy_ = true;
-    const QuoteDownload::Outcome outcome = download.refreshPrices(db, list_, order_, source);
+    QuoteDownload::Outcome outcome = download.refreshPrices(db, list_, order_, source);
     busy_ = false;
     if (outcome.state == QuoteDownload::Outcome::State::Done)
         (list_ == WatchList::Hot ? watchStamp_ : accountStamp_) = stampText(now);

@@ -221,7 +221,7 @@ private slots:
             QVERIFY2(r.code == 0, qPrintable(line + u'\n' + r.err));
         }
         // Entry times differ with the second each was stored in; all else is the same.
-        const auto withoutRecTime = [](QString dumped) {
+        const auto withoutRecTime = [](const QString& dumped) {
             QStringList rows = dumped.split(u'\n');
             const qsizetype column = rows.first().split(u',').indexOf(u"REC_TIME");
             for (QString& row : rows) {

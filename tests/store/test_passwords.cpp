@@ -407,7 +407,7 @@ private slots:
                                  : command(kind, password, round);
             QVERIFY(cli->waitForStarted());
             const int ms = runMs.value(kind);
-            QThread::msleep(ulong(ms / 4 + random->bounded(ms)));
+            QThread::msleep(static_cast<ulong>(ms / 4) + static_cast<ulong>(random->bounded(ms)));
             cli->kill();
             cli->waitForFinished();
             if (kind != u"backup")

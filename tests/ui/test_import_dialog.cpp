@@ -34,7 +34,7 @@ private:
     int serial_ = 0;
 
     QString writeFile(const QByteArray& text) {
-        const QString path = home_.filePath(QStringLiteral("file%1.csv").arg(++serial_));
+        QString path = home_.filePath(QStringLiteral("file%1.csv").arg(++serial_));
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
             qFatal("cannot write %s", qPrintable(path));
