@@ -15,12 +15,11 @@ namespace {
 // The pictures the entry form shows its figures in.
 const Picture kTradeAmount(u"###0.##");
 const Picture kSmallAmount(u"##0.##");
-const Picture kPositionShares(u"#,##0.#####");
 const Picture kPositionAmount(u"#,##0.##");
 const Picture kAdjustedShares(u"##0.#####");
 const Picture kSplitAverage(u"#0.##");
-const Picture kExtraShares(u"###0.#####");
-const Picture kSharesCompared(u"###0.#####");
+// Shares without grouping: the split's extra shares, and shares as the sale check compares them.
+const Picture kPlainShares(u"###0.#####");
 
 EntryMessage warning(const QString& text) {
     return {EntryMessage::Kind::Warning, text};
@@ -203,7 +202,7 @@ TradeFigures computeTradeAmounts(const EntryDraft& d) {
         const Position& p = d.position;
         f.value = kPositionAmount.format(p.currentValue);
         if (p.open) {
-            f.totalShares = kPositionShares.format(p.totalShares);
+            f.totalShares = pictures::kShares.format(p.totalShares);
             f.totalCost = kPositionAmount.format(p.carriedCost);
             f.averagePrice = p.averageText();
         } else {
@@ -260,7 +259,7 @@ SplitFigures computeSplitAmounts(const EntryDraft& d) {
     const double adjusted = parseShownAmount(f.adjustedShares).value_or(0);
     f.averagePrice = adjusted == 0 ? QStringLiteral("0")
                                    : kSplitAverage.format(d.position.carriedCost / adjusted);
-    f.extraShares = kExtraShares.format(adjusted - d.position.totalShares);
+    f.extraShares = kPlainShares.format(adjusted - d.position.totalShares);
     return f;
 }
 
@@ -319,8 +318,7 @@ std::optional<EntryMessage> checkSharesOwned(const EntryDraft& d) {
         const double owned =
             d.position.totalShares + (d.correction ? d.correction->storedShares : 0);
         // A floating-point residue in the total (99.9999999 against 100) is no excess.
-        if (shares.value > owned &&
-            kSharesCompared.format(shares.value) != kSharesCompared.format(owned))
+        if (shares.value > owned && kPlainShares.format(shares.value) != kPlainShares.format(owned))
             return warning(QStringLiteral("Cannot sell more shares than you own!"));
         return std::nullopt;
     }
