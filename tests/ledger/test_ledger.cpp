@@ -4,6 +4,7 @@
 #include "app/ledger/SecurityCards.h"
 #include "app/store/Database.h"
 #include "app/store/Schema.h"
+#include "tests/ledger/TableSnapshot.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,18 +13,7 @@ using namespace holdfolio;
 
 namespace {
 
-// Every row of a table as text, in ROWID order: what "nothing changed" compares.
-QStringList snapshot(Database& db, const QString& table) {
-    QStringList rows;
-    Statement s = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY ROWID").arg(table));
-    while (s.next()) {
-        QStringList cells;
-        for (int c = 0; c < s.columnCount(); ++c)
-            cells << (s.isNull(c) ? QStringLiteral("<null>") : s.text(c));
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
+using testing::snapshot;
 
 QStringList column(Database& db, const QString& sql) {
     QStringList out;

@@ -5,6 +5,7 @@
 #include "app/store/Accounts.h"
 #include "app/store/Database.h"
 #include "common/PriceText.h"
+#include "tests/ledger/TableSnapshot.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,17 +15,7 @@ using namespace holdfolio::ledger;
 
 namespace {
 
-QStringList snapshot(Database& db, const QString& table) {
-    QStringList rows;
-    Statement s = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY ROWID").arg(table));
-    while (s.next()) {
-        QStringList cells;
-        for (int c = 0; c < s.columnCount(); ++c)
-            cells << (s.isNull(c) ? QStringLiteral("<null>") : s.text(c));
-        rows << cells.join(u'|');
-    }
-    return rows;
-}
+using testing::snapshot;
 
 QStringList everything(Database& db) {
     QStringList all;
