@@ -1,11 +1,28 @@
 #include "common/PriceText.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace holdfolio {
 namespace {
 
 constexpr int kMaxDigits = 15;
+
+// A text of ASCII digits with at most one point, as the callers have checked, read as the nearest
+// double. Entries are read by the hundred thousand on an import, and QString::toDouble's
+// locale-aware path was a seventh of the whole import's time.
+std::optional<double> readAsciiDecimal(QStringView text) {
+    char buffer[64];
+    if (text.size() >= qsizetype(sizeof buffer))
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        buffer[i] = char(text.at(i).unicode());
+    double v = 0;
+    const auto [end, error] = std::from_chars(buffer, buffer + text.size(), v);
+    if (error != std::errc() || end != buffer + text.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
 
 // An unsigned decimal: digits with at most one point, at least one digit, at most 15 digits.
 std::optional<double> readUnsigned(QStringView text) {
@@ -24,11 +41,7 @@ std::optional<double> readUnsigned(QStringView text) {
     }
     if (digits == 0 || digits > kMaxDigits)
         return std::nullopt;
-    bool ok = false;
-    const double v = text.toString().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return readAsciiDecimal(text);
 }
 
 } // namespace
@@ -78,6 +91,8 @@ std::optional<double> parsePrice(QStringView text) {
     const qsizetype point = shown.indexOf(u'.');
     if (point >= 0 && shown.size() - point - 1 > 5)
         shown.truncate(point + 6);
+    if (const auto v = readAsciiDecimal(shown))
+        return v;
     return shown.toDouble();
 }
 

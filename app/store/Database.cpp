@@ -355,12 +355,23 @@ void Database::exec(const QString& sql) {
 }
 
 Statement& Database::cached(const QString& sql) {
-    const std::string k = sql.toStdString();
-    auto it = cache_.find(k);
+    auto it = cache_.find(sql);
     if (it == cache_.end())
-        it = cache_.emplace(k, std::make_unique<Statement>(*this, sql)).first;
+        it = cache_.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
     it->second->reset();
     return *it->second;
+}
+
+size_t Database::SqlHash::operator()(const QString& sql) const noexcept {
+    // A few characters spread over the text tell the cached statements apart well enough; the
+    // full comparison settles the rest. Hashing every character of a long statement cost an
+    // import ten hashes a row.
+    const qsizetype n = sql.size();
+    size_t h = size_t(n);
+    const qsizetype step = n / 16 + 1;
+    for (qsizetype i = 0; i < n; i += step)
+        h = h * 31 + sql.at(i).unicode();
+    return h;
 }
 
 qint64 Database::lastInsertRowId() const {

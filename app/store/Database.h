@@ -171,7 +171,10 @@ private:
     // The notes of each open transaction, innermost last.
     std::vector<DataChanges> pendingChanges_;
     std::function<void(DataChanges)> changeObserver_;
-    std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
+    struct SqlHash {
+        size_t operator()(const QString& sql) const noexcept;
+    };
+    std::unordered_map<QString, std::unique_ptr<Statement>, SqlHash> cache_; // by SQL text
 };
 
 // All or nothing: rolls back on destruction unless committed. Nests inside another.

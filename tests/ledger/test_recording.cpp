@@ -356,6 +356,10 @@ private slots:
         QTest::newRow("two blanks") << "1  1/2" << -1.0;
         QTest::newRow("negative") << "-5" << -1.0;
         QTest::newRow("sixteen digits") << "1234567890123456" << -1.0;
+        QTest::newRow("trailing point") << "5." << 5.0;
+        QTest::newRow("leading point") << ".5" << 0.5;
+        QTest::newRow("fifteen digits") << "123456789012345" << 123456789012345.0;
+        QTest::newRow("nearest double") << "0.1" << 0.1;
     }
     void priceParsing() {
         QFETCH(QString, text);
