@@ -257,7 +257,7 @@ private slots:
                  QStringLiteral("2026-03-03=100|2026-03-04=105|2026-03-05=95"));
         QVERIFY(chart.note.isEmpty());
 
-        // "5 Day" takes the latest common days; both lines end together.
+        // "1 Day" takes the latest two common days, rebased at the first of them.
         const PriceChartData two = priceChartData(QStringLiteral("msft"), ChartType::VsSp500,
                                                   ChartPeriod::OneDay, msft, spx);
         QCOMPARE(text(two.lines[0].points), QStringLiteral("2026-03-04=100|2026-03-05=75"));
