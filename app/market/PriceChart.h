@@ -57,26 +57,39 @@ struct PriceChartData {
     QString note; // shown under the chart, empty when there is nothing to say
 };
 
+// The period list's caption: "1 Day", "5 Day", "3 Month", "1 Year", "5 Year", "Max".
+QString chartPeriodCaption(ChartPeriod period);
+
 // The request of a symbol's daily history from the configured source (Stooq for the classic
-// service). Symbols are percent-encoded.
+// service): Stooq's CSV at /q/d/l/ on the host of the Stooq setting, or Alpha Vantage's daily
+// series of the latest 100 days, all a free key gets. Symbols are percent-encoded.
 QString priceHistoryUrl(const QuoteSourceConfig& config, const QString& symbol);
-// The symbol a source knows the S&P 500 by.
+// The symbol a source knows the S&P 500 by: Stooq's index "^spx", or for Alpha Vantage, which
+// serves no index to a free key, the ETF "SPY" that follows it.
 QString benchmarkSymbol(const QuoteSourceConfig& config);
 
 // Readers of the two answers; they throw PriceHistoryError with the source's text when the
-// answer is a refusal or holds no prices.
+// answer is a refusal or holds no prices. Days without a usable close are left out; the result
+// is sorted, one point a day.
 PriceHistory parseStooqHistory(const QString& body);
 PriceHistory parseAlphaVantageHistory(const QString& body);
 
 // The simple moving average of the closes over `days` points; empty for the first days - 1.
 QList<std::optional<double>> movingAverage(const PriceHistory& history, int days);
 
-// The lines of one chart. benchmark is read only for ChartType::VsSp500.
+// The lines of one chart. Periods count back from the latest price: calendar months and years,
+// or the latest 2 and 5 closes for "1 Day" and "5 Day". "vs S&P 500" keeps the days both have
+// and rebases both at the first; without such days the security is drawn alone. The moving
+// averages are taken over the whole history and drawn where the period has them. The note says
+// what the chart could not show. benchmark is read only for ChartType::VsSp500. Throws
+// PriceHistoryError for an empty history.
 PriceChartData priceChartData(const QString& symbol, ChartType type, ChartPeriod period,
                               const PriceHistory& history, const PriceHistory& benchmark);
 
-// Daily history kept per source and symbol under cacheFolder; an entry is fresh on the day it
-// was fetched.
+// Daily history kept per source and symbol under cacheFolder, one text file each whose name is
+// the percent-encoded symbol (so no symbol reaches outside the folder); an entry is fresh on the
+// day it was fetched. A damaged entry reads as none; a failed write is skipped, as the cache
+// only saves a download.
 class PriceHistoryCache {
 public:
     explicit PriceHistoryCache(QString cacheFolder);
@@ -98,7 +111,8 @@ QString priceHistoryFolder(const QString& dataFolder);
 PriceHistory loadPriceHistory(HttpClient& client, const QuoteSourceConfig& config,
                               PriceHistoryCache& cache, const QString& symbol, QDate today);
 
-// One whole chart: the symbol's history, the index's for "vs S&P 500", and the lines.
+// One whole chart: the symbol's history, the index's for "vs S&P 500", and the lines. When only
+// the index fails, the security is drawn alone with a note saying why.
 PriceChartData requestPriceChart(HttpClient& client, const QuoteSourceConfig& config,
                                  PriceHistoryCache& cache, const QString& symbol, ChartType type,
                                  ChartPeriod period, QDate today);

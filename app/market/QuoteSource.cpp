@@ -9,25 +9,6 @@
 namespace holdfolio {
 namespace {
 
-constexpr qsizetype kShownAnswerLength = 200;
-
-QString encoded(const QString& symbol) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(symbol));
-}
-
-// Base URL and the query that follows it.
-QString withQuery(const QString& base, const QString& query) {
-    return base + (base.contains(u'?') ? u'&' : u'?') + query;
-}
-
-// What a refusal shows of an answer: its first line, not the whole page.
-QString answerExcerpt(const QString& body) {
-    const QString first = trimControl(body).section(QStringLiteral("\r\n"), 0, 0);
-    return first.size() > kShownAnswerLength
-               ? first.left(kShownAnswerLength) + QStringLiteral("...")
-               : first;
-}
-
 [[noreturn]] void refuseEmpty() {
     throw QuoteSourceError(QStringLiteral("The quote source sent an empty answer."));
 }
@@ -60,7 +41,7 @@ public:
         QString url = config_.service.requestPrefix;
         for (const QStringList* list : {&repeated, &batch})
             for (const QString& s : *list)
-                url += encoded(s) + config_.service.separator;
+                url += queryEncoded(s) + config_.service.separator;
         return url + config_.service.requestSuffix;
     }
     std::unique_ptr<QuoteAnswer> read(const QString& body) const override {
@@ -109,7 +90,7 @@ public:
         for (const QStringList* list : {&repeated, &batch})
             for (const QString& s : *list)
                 if (!s.isEmpty())
-                    symbols << encoded(stooqSymbol(s));
+                    symbols << queryEncoded(stooqSymbol(s));
         if (symbols.isEmpty())
             return {};
         return withQuery(config_.stooqUrl, QStringLiteral("s=") + symbols.join(u'+') +
@@ -182,7 +163,7 @@ public:
             return {};
         return withQuery(config_.alphaVantageUrl,
                          QStringLiteral("function=GLOBAL_QUOTE&symbol=%1&apikey=%2")
-                             .arg(encoded(symbol), encoded(config_.alphaVantageKey)));
+                             .arg(queryEncoded(symbol), queryEncoded(config_.alphaVantageKey)));
     }
     std::unique_ptr<QuoteAnswer> read(const QString& body) const override {
         if (trimControl(body).isEmpty())
@@ -235,6 +216,22 @@ QString urlSetting(const QSettings& store, const char* name, const char* fallbac
 }
 
 } // namespace
+
+QString queryEncoded(const QString& value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString withQuery(const QString& base, const QString& query) {
+    return base + (base.contains(u'?') ? u'&' : u'?') + query;
+}
+
+QString answerExcerpt(const QString& body) {
+    constexpr qsizetype kShownAnswerLength = 200;
+    const QString first = trimControl(body).section(QStringLiteral("\r\n"), 0, 0);
+    return first.size() > kShownAnswerLength
+               ? first.left(kShownAnswerLength) + QStringLiteral("...")
+               : first;
+}
 
 QString quoteSourceName(QuoteSourceKind kind) {
     switch (kind) {

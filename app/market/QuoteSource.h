@@ -87,6 +87,13 @@ public:
 
 std::unique_ptr<QuoteSource> makeQuoteSource(const QuoteSourceConfig& config);
 
+// A query value percent-encoded, so no symbol or key can change the request it goes into.
+QString queryEncoded(const QString& value);
+// Base URL and the query that follows it.
+QString withQuery(const QString& base, const QString& query);
+// What a refusal shows of an answer (lines ending CR LF): its first line, not the whole page.
+QString answerExcerpt(const QString& body);
+
 // The symbol Stooq knows: lower case, ".us" added where no market suffix is given.
 QString stooqSymbol(const QString& symbol);
 
