@@ -4,6 +4,7 @@
 #include "app/session/QuoteSettings.h"
 #include "app/settings/Settings.h"
 #include "app/ui/PriceChartView.h"
+#include "app/ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,10 +17,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 namespace holdfolio {
@@ -176,6 +179,7 @@ void ChartWindow::openChart(const QString& gridSymbol) {
         move(room.right() - width() - 40, room.top() + 90);
     }
     show();
+    fitIntoScreen(*this);
     raise();
     symbol_->setFocus();
     // The first request is replaced by the second before it could show.
@@ -216,11 +220,26 @@ void ChartWindow::showLayout(ChartSource source) {
         size = large ? kLargeDrawn : kSmallDrawn;
     const int frame = 2 * area_->frameWidth();
     area_->setFixedSize(size + QSize(frame, frame));
+    if (source == ChartSource::Drawn) {
+        // A drawn chart gives up room on a small or scaled screen; a picture has its own size.
+        if (const QScreen* screen = this->screen()) {
+            adjustSize();
+            const QSize over = frameGeometry().size() - screen->availableGeometry().size();
+            const QSize fitted(size.width() - std::max(0, over.width()),
+                               size.height() - std::max(0, over.height()));
+            if (fitted != size)
+                area_->setFixedSize(fitted.expandedTo(kSmallPicture) + QSize(frame, frame));
+        }
+    }
     drawn_->setCompact(!large);
     QuoteSourceKind kind = QuoteSourceKind::Stooq;
     if (services_.settings)
         kind = readQuoteSourceConfig(services_.settings->store(), services_.dataFolder).kind;
     source_->setText(chartSourceCaption(source, kind));
+    if (isVisible()) {
+        adjustSize();
+        fitIntoScreen(*this);
+    }
 }
 
 void ChartWindow::request(const SecurityChartRequest& r) {

@@ -167,6 +167,18 @@ class TestChartWindow : public QObject {
         QVERIFY(!chart()->busy());
     }
 
+    // The drawn chart has its size, or on a screen too small for it, what the screen leaves.
+    static void drawnAreaIs(ChartWindow* window, QSize wanted) {
+        const QSize area = child<QWidget>(window, "pnlChart")->contentsRect().size();
+        if (area == wanted)
+            return;
+        QVERIFY(area.width() <= wanted.width() && area.height() <= wanted.height());
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY2(window->frameGeometry().width() <= screen.width() + 1 ||
+                     window->frameGeometry().height() <= screen.height() + 1,
+                 "shrunk although the screen had room");
+    }
+
     // Tab through the focus chain until w has the focus.
     static void tabTo(QWidget* w) {
         for (int i = 0; i < 20 && QApplication::focusWidget() != w; ++i)
@@ -401,6 +413,23 @@ private slots:
                       picture(ChartWindow::kSmallPicture, QStringLiteral("msft")));
     }
 
+    void draggedByItsBackground() {
+        openOnMsft();
+        ChartWindow* window = chart();
+        const QPoint before = window->pos();
+        QWidget* heading = child<QLabel>(window, "Label5");
+        QTest::mousePress(heading, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseMove(heading, QPoint(45, 35));
+        QTest::mouseRelease(heading, Qt::LeftButton, {}, QPoint(45, 35));
+        QCOMPARE(window->pos(), before + QPoint(40, 30));
+        // A control keeps its own presses.
+        QWidget* field = child<QLineEdit>(window, "txtStock");
+        QTest::mousePress(field, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseMove(field, QPoint(45, 35));
+        QTest::mouseRelease(field, Qt::LeftButton, {}, QPoint(45, 35));
+        QCOMPARE(window->pos(), before + QPoint(40, 30));
+    }
+
     void keyboardTypesASymbolAndTheLayoutSwitches() {
         openOnMsft();
         ChartWindow* window = chart();
@@ -449,14 +478,12 @@ private slots:
         QVERIFY(messages_.isEmpty());
         QVERIFY(menusEnabled());
         QCOMPARE(child<QRadioButton>(window, "optYahoo")->text(), QStringLiteral("Stooq"));
-        QCOMPARE(child<QWidget>(window, "pnlChart")->contentsRect().size(),
-                 ChartWindow::kSmallDrawn);
+        drawnAreaIs(window, ChartWindow::kSmallDrawn);
         grab(window, QStringLiteral("chart-drawn-small-failed"));
         view->showChart(handBuilt());
         grab(window, QStringLiteral("chart-drawn-small"));
         QTest::mouseClick(child<QPushButton>(window, "lblLayout"), Qt::LeftButton);
-        QCOMPARE(child<QWidget>(window, "pnlChart")->contentsRect().size(),
-                 ChartWindow::kLargeDrawn);
+        drawnAreaIs(window, ChartWindow::kLargeDrawn);
         view->showChart(handBuilt());
         grab(window, QStringLiteral("chart-drawn-large"));
     }
