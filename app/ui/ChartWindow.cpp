@@ -106,7 +106,7 @@ ChartWindow::ChartWindow(const Services& services, QWidget* parent)
     sourceRow->addWidget(source_);
 
     layoutLink_ = new QPushButton(this);
-    layoutLink_->setObjectName(QStringLiteral("lblLayout"));
+    layoutLink_->setObjectName(QStringLiteral("lnkLayout"));
     layoutLink_->setFlat(true);
     layoutLink_->setCursor(Qt::PointingHandCursor);
     layoutLink_->setStyleSheet(QStringLiteral(

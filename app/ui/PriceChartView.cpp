@@ -103,9 +103,10 @@ void PriceChartView::showChart(const PriceChartData& data) {
     dates->setFormat(days > 3 * 365 ? QStringLiteral("yyyy")
                      : days > 90    ? QStringLiteral("MMM yyyy")
                                     : QStringLiteral("d MMM"));
-    dates->setTickCount(compact_ ? 4 : 6);
-    // One day alone would give the axis no width.
+    // One day alone would give the axis no width; a few days get a tick a day, not the same
+    // date twice.
     const QDate end = days == 0 ? last.addDays(1) : last;
+    dates->setTickCount(int(std::clamp<qint64>(first.daysTo(end) + 1, 2, compact_ ? 4 : 6)));
     dates->setRange(first.startOfDay(), end.startOfDay());
     auto* values = new QValueAxis;
     values->setTitleText(data.valueTitle);

@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(main_->findChildren<ChartWindow*>().size(), 1);
         QCOMPARE(child<QLabel>(window, "Label5")->text(), QStringLiteral("MSFT Chart Information"));
         QCOMPARE(child<QLineEdit>(window, "txtStock")->text(), QStringLiteral("msft"));
-        QCOMPARE(child<QPushButton>(window, "lblLayout")->text(),
+        QCOMPARE(child<QPushButton>(window, "lnkLayout")->text(),
                  QStringLiteral("Click for Large"));
         QVERIFY(!child<QComboBox>(window, "cboPeriod")->isVisible());
         QCOMPARE(child<QComboBox>(window, "cboPeriod")->currentText(), QStringLiteral("1 Year"));
@@ -448,7 +448,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("msft"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        auto* link = child<QPushButton>(window, "lblLayout");
+        auto* link = child<QPushButton>(window, "lnkLayout");
         tabTo(link);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(link->text(), QStringLiteral("Click for Small"));
@@ -482,7 +482,7 @@ private slots:
         grab(window, QStringLiteral("chart-drawn-small-failed"));
         view->showChart(handBuilt());
         grab(window, QStringLiteral("chart-drawn-small"));
-        QTest::mouseClick(child<QPushButton>(window, "lblLayout"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window, "lnkLayout"), Qt::LeftButton);
         drawnAreaIs(window, ChartWindow::kLargeDrawn);
         view->showChart(handBuilt());
         grab(window, QStringLiteral("chart-drawn-large"));
@@ -539,6 +539,7 @@ private slots:
         view.showChart(one);
         dates = qobject_cast<QDateTimeAxis*>(view.chartView()->chart()->axes(Qt::Horizontal)[0]);
         QVERIFY(dates->min() < dates->max());
+        QCOMPARE(dates->tickCount(), 2); // the day and the next, not one date six times
         QVERIFY(view.note().isEmpty());
     }
 
