@@ -91,7 +91,7 @@ SecurityChartRequest SecurityChartState::followGridSymbol(const QString& gridSym
     const int period = period_;
     const int type = type_;
     setGridSymbol(gridSymbol);
-    const SecurityChartRequest r =
+    SecurityChartRequest r =
         layout_ == ChartLayout::Small ? chooseSmallButton(smallButton_) : requestChart();
     period_ = period;
     type_ = type;
