@@ -179,6 +179,29 @@ class TestChartWindow : public QObject {
                  "shrunk although the screen had room");
     }
 
+    // The server holds this picture back far longer than any test waits: only a cancel ends
+    // its transfer. init() serves it again for the next test.
+    void holdBack(const QString& path) {
+        TestHttpServer::Answer slow;
+        slow.body = picture(ChartWindow::kSmallPicture, QStringLiteral("late"));
+        slow.delayMs = 60000;
+        server_.setAnswer(path, slow);
+    }
+
+    // Runs act once, as soon as the chart window is fetching (from inside its transfer).
+    void whenBusy(std::function<void()> act) {
+        auto* poll = new QTimer(this);
+        poll->setInterval(2);
+        connect(poll, &QTimer::timeout, this, [this, poll, act = std::move(act)] {
+            if (!chart() || !chart()->busy())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act();
+        });
+        poll->start();
+    }
+
     // Tab through the focus chain until w has the focus.
     static void tabTo(QWidget* w) {
         for (int i = 0; i < 20 && QApplication::focusWidget() != w; ++i)
@@ -208,13 +231,6 @@ private slots:
         QVERIFY(own.open(QIODevice::WriteOnly));
         own.write(lines.join(u'\n').toUtf8());
         own.close();
-        for (const char* path : {"/c/0b/m/msft.gif", "/c/0b/i/ibm.gif", "/t", "/v"})
-            server_.serve(QLatin1StringView(path),
-                          picture(ChartWindow::kSmallPicture, QLatin1StringView(path)));
-        for (const char* path : {"/c/3m/m/msft.gif", "/c/3mm/m/msft.gif", "/b", "/w"})
-            server_.serve(QLatin1StringView(path),
-                          picture(ChartWindow::kLargePicture, QLatin1StringView(path)));
-        server_.serve(QStringLiteral("/c/0b/n/nopicture.gif"), "<html>Not here</html>");
 
         folder_ = createAccount(accountsRoot(home_.path()), {QStringLiteral("Charts")});
         Account account(connectAccount(folder_), folder_);
@@ -247,6 +263,13 @@ private slots:
     }
 
     void init() {
+        for (const char* path : {"/c/0b/m/msft.gif", "/c/0b/i/ibm.gif", "/t", "/v"})
+            server_.serve(QLatin1StringView(path),
+                          picture(ChartWindow::kSmallPicture, QLatin1StringView(path)));
+        for (const char* path : {"/c/3m/m/msft.gif", "/c/3mm/m/msft.gif", "/b", "/w"})
+            server_.serve(QLatin1StringView(path),
+                          picture(ChartWindow::kLargePicture, QLatin1StringView(path)));
+        server_.serve(QStringLiteral("/c/0b/n/nopicture.gif"), "<html>Not here</html>");
         ini_ = home_.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
         {
             QSettings ini(ini_, QSettings::IniFormat);
@@ -353,16 +376,13 @@ private slots:
                  QStringLiteral("MSFT Chart Information"));
     }
 
+    // While msft's picture is held back by the server: the menus off, Cancel and the status;
+    // then Cancel ends it.
     void menusAreOffWhileAChartIsFetched() {
-        TestHttpServer::Answer slow;
-        slow.body = picture(ChartWindow::kSmallPicture, QStringLiteral("slow"));
-        slow.contentType = "image/png";
-        slow.delayMs = 400;
-        server_.setAnswer(QStringLiteral("/c/0b/m/msft.gif"), slow);
+        holdBack(QStringLiteral("/c/0b/m/msft.gif"));
         bool seen = false;
-        QTimer::singleShot(100, this, [&] {
+        whenBusy([&] {
             seen = true;
-            QVERIFY(chart() && chart()->busy());
             QVERIFY(menusDisabled());
             QCOMPARE(applicationStatus(), QStringLiteral("Processing chart one moment please...."));
             QVERIFY(child<QPushButton>(chart(), "butCancel")->isVisible());
@@ -370,34 +390,53 @@ private slots:
             QCOMPARE(child<QLabel>(chart(), "lblProcessing")->text(),
                      QStringLiteral("Processing Chart Request"));
             grab(chart(), QStringLiteral("chart-busy"));
-        });
-        openOnMsft();
-        QVERIFY(seen);
-        QVERIFY(menusEnabled());
-        QCOMPARE(applicationStatus(), QStringLiteral("Processing chart complete"));
-
-        // Cancel ends the transfer: Close again, the menus back, and no message.
-        QTimer::singleShot(100, this, [&] {
             QTest::mouseClick(child<QPushButton>(chart(), "butCancel"), Qt::LeftButton);
         });
         clickRow(QStringLiteral("MSFT"));
-        QVERIFY(!chart()->busy());
+        clickChartTab();
+        QVERIFY(seen);
+        QVERIFY(chart() && !chart()->busy());
         QVERIFY(child<QPushButton>(chart(), "butClose")->isVisible());
+        QVERIFY(!child<QPushButton>(chart(), "butCancel")->isVisible());
+        QVERIFY(menusEnabled());
+        QCOMPARE(applicationStatus(), QStringLiteral("Processing chart complete"));
+        QVERIFY(messages_.isEmpty());
+    }
+
+    // A picture that showed stays when the next one is cancelled; a row clicked while one is
+    // fetched takes its place.
+    void cancelKeepsThePictureAndANewerRowWins() {
+        openOnMsft();
+        const QLabel* shown = child<QLabel>(chart(), "imgChart");
+        const qint64 msft = shown->pixmap().cacheKey();
+        holdBack(QStringLiteral("/c/0b/m/msft.gif"));
+        whenBusy(
+            [&] { QTest::mouseClick(child<QPushButton>(chart(), "butCancel"), Qt::LeftButton); });
+        clickRow(QStringLiteral("MSFT"));
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->pixmap().cacheKey(), msft);
+        QVERIFY(menusEnabled());
+
+        whenBusy([&] { clickRow(QStringLiteral("IBM")); });
+        server_.clearRequests();
+        QTest::mouseClick(child<QRadioButton>(chart(), "optYahoo"), Qt::LeftButton);
+        QVERIFY(!chart()->busy());
+        // The held-back msft, then ibm in its place (the transport may send a cancelled GET
+        // twice; what counts is that ibm comes last and shows).
+        QCOMPARE(paths().first(), QStringLiteral("/c/0b/m/msft.gif"));
+        QCOMPARE(paths().last(), QStringLiteral("/c/0b/i/ibm.gif"));
+        QCOMPARE(paths().count(QStringLiteral("/c/0b/i/ibm.gif")), 1);
+        QCOMPARE(child<QLabel>(chart(), "Label5")->text(), QStringLiteral("IBM Chart Information"));
+        QVERIFY(!shown->pixmap().isNull());
+        QVERIFY(shown->pixmap().cacheKey() != msft);
         QVERIFY(menusEnabled());
         QVERIFY(messages_.isEmpty());
-        // What showed before stays.
-        QVERIFY(child<QLabel>(chart(), "imgChart")->isVisible());
-        server_.serve(QStringLiteral("/c/0b/m/msft.gif"),
-                      picture(ChartWindow::kSmallPicture, QStringLiteral("msft")));
     }
 
     void leavingThePageWhileAChartIsFetched() {
-        TestHttpServer::Answer slow;
-        slow.body = picture(ChartWindow::kSmallPicture, QStringLiteral("slow"));
-        slow.delayMs = 2000;
-        server_.setAnswer(QStringLiteral("/c/0b/m/msft.gif"), slow);
+        holdBack(QStringLiteral("/c/0b/m/msft.gif"));
         QPointer<ChartWindow> window;
-        QTimer::singleShot(100, this, [&] {
+        whenBusy([&] {
             window = chart();
             QTabBar* pages = main_->pageControl()->tabBar();
             QTest::mouseClick(pages, Qt::LeftButton, {},
@@ -405,12 +444,12 @@ private slots:
         });
         clickRow(QStringLiteral("MSFT"));
         clickChartTab();
+        QVERIFY(window);
         QVERIFY(!chart());
         QTRY_VERIFY(!window);
+        QCOMPARE(updateTabs()->currentIndex(), 0);
         QVERIFY(menusEnabled());
         QVERIFY(messages_.isEmpty());
-        server_.serve(QStringLiteral("/c/0b/m/msft.gif"),
-                      picture(ChartWindow::kSmallPicture, QStringLiteral("msft")));
     }
 
     void draggedByItsBackground() {
