@@ -394,8 +394,10 @@ void UpdatePage::leaveStep() {
 }
 
 QString UpdatePage::currentSymbol() const {
-    const int row = grid_->currentIndex().row();
-    return row < 0 ? QString() : model_.value(row, QStringLiteral("SYMBOL")).toString();
+    // Until a row is chosen the first one is current, as the grid shows it.
+    const int row = std::max(grid_->currentIndex().row(), 0);
+    return row < model_.rowCount() ? model_.value(row, QStringLiteral("SYMBOL")).toString()
+                                   : QString();
 }
 
 void UpdatePage::selectFirstTab() {

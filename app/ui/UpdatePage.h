@@ -90,7 +90,8 @@ public:
         return list == WatchList::Hot ? hotLayout_ : accountLayout_;
     }
 
-    // The current row's SYMBOL as the grid shows it; empty without a row.
+    // The current row's SYMBOL as the grid shows it (the first row's until one is chosen);
+    // empty when the list is.
     QString currentSymbol() const;
     // Puts tabUpdate back on its first tab without running the tab's step.
     void selectFirstTab();

@@ -361,6 +361,14 @@ private slots:
         QVERIFY(!chart());
         QTRY_VERIFY(!window);
         QCOMPARE(updateTabs()->currentIndex(), 0);
+
+        // Back on the page, no row chosen yet: the first row's chart.
+        QTest::mouseClick(pages, Qt::LeftButton, {},
+                          pages->tabRect(MainWindow::PageUpdate).center());
+        QVERIFY(!updatePage()->grid()->currentIndex().isValid());
+        clickChartTab();
+        QVERIFY(chart());
+        QCOMPARE(child<QLabel>(chart(), "Label5")->text(), QStringLiteral("IBM Chart Information"));
     }
 
     void closeSelectsTheFirstTabAndAllowsAnother() {
