@@ -157,6 +157,8 @@ void Settings::writeRegistrySet(const SettingsSave& s) {
         setText(QStringLiteral("AutoBackups"), QString::number(std::max(s.automaticBackups, 0)));
         if (!s.quoteSource.isEmpty())
             setText(QStringLiteral("Quotes/Source"), s.quoteSource);
+        if (!s.chartSource.isEmpty())
+            setText(QStringLiteral("Charts/Source"), s.chartSource);
     } else {
         setText(QStringLiteral("StartForm"), yesNo(s.startFormUpdate));
     }
@@ -224,7 +226,13 @@ SettingsRead Settings::readRegistrySet(const QProcessEnvironment& env) {
     r.watchList = 0;
     if (const QString source = text(QStringLiteral("Quotes/Source")); !source.isEmpty())
         r.quoteSource = source;
+    r.chartSource = chartSource();
     return r;
+}
+
+QString Settings::chartSource() const {
+    const QString source = text(QStringLiteral("Charts/Source"));
+    return source.isEmpty() ? QStringLiteral("drawn") : source;
 }
 
 void Settings::storeUpdateStamps(const QString& lastUpdateWatch, const QString& lastUpdateAccount) {

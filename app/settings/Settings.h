@@ -59,6 +59,7 @@ struct SettingsSave {
     QString fontTrans;                      // the Activity grid's font description
     QString sortOrder;                      // the Activity page's sort selection text
     QString quoteSource;                    // [Quotes] Source; empty leaves it as it is
+    QString chartSource;                    // [Charts] Source; empty leaves it as it is
 };
 
 // What a read gives the windows to apply.
@@ -87,6 +88,7 @@ struct SettingsRead {
     bool watchOn = true; // "Show Hotwatch Panel"
     int watchList = 0;   // the Update page's current list: 0 "Account Watch"
     QString quoteSource = QStringLiteral("stooq"); // [Quotes] Source, for the Options dialog
+    QString chartSource = QStringLiteral("drawn"); // [Charts] Source: "drawn" or "picture"
 };
 
 class Settings {
@@ -138,6 +140,9 @@ public:
     // password; empty when none is kept or no store answers. An empty key removes it.
     QString quoteSourceKey(const QString& source);
     void setQuoteSourceKey(const QString& source, const QString& key);
+    // [Charts] Source as stored ("drawn", "picture"), "drawn" when none is: where the security
+    // chart window takes its charts from, read at each chart.
+    QString chartSource() const;
     // The Service Login user name of the selected service ("Service").
     QString serviceUser() const;
 

@@ -9,6 +9,7 @@
 #include "app/ui/BrokerageDialogs.h"
 #include "app/ui/CalculatorDialog.h"
 #include "app/ui/CalendarDialog.h"
+#include "app/ui/ChartWindow.h"
 #include "app/ui/EntryDialog.h"
 #include "app/ui/ExportDialog.h"
 #include "app/ui/GraphsPage.h"
@@ -187,9 +188,15 @@ void MainWindow::buildPages() {
     updatePage_ = new UpdatePage(menu_->updatePrices);
     connect(updatePage_, &UpdatePage::settingClicked, this, &MainWindow::saveSettings);
     connect(updatePage_, &UpdatePage::busyChanged, this, [this](bool busy) {
-        busy ? disableMainMenus() : enableMainMenus();
+        followDownloads();
         pages_->tabBar()->setEnabled(!busy);
     });
+    connect(updatePage_, &UpdatePage::chartRequested, this, &MainWindow::openChart);
+    connect(updatePage_, &UpdatePage::rowClicked, this, [this](const QString& symbol) {
+        if (chart_)
+            chart_->followGridSymbol(symbol);
+    });
+    connect(updatePage_, &UpdatePage::chartReleased, this, &MainWindow::closeChart);
     connect(updatePage_, &UpdatePage::loginNeeded, this, &MainWindow::showServiceLogin);
     connect(updatePage_, &UpdatePage::stampsChanged, this,
             [this](const QString& watch, const QString& account) {
@@ -338,6 +345,13 @@ void MainWindow::disableMainMenus() {
 void MainWindow::enableMainMenus() {
     for (QAction* a : menu_->titles)
         a->setEnabled(true);
+}
+
+void MainWindow::followDownloads() {
+    if (updatePage_->state().busy() || (chart_ && chart_->busy()))
+        disableMainMenus();
+    else
+        enableMainMenus();
 }
 
 void MainWindow::updatePasswordItems() {
@@ -527,6 +541,7 @@ SettingsSave MainWindow::collectFor(int activePage) const {
     s.gridLineWidth = options.gridLineWidth;
     s.automaticBackups = options.automaticBackups;
     s.quoteSource = optionsDialog_->quoteSource();
+    s.chartSource = optionsDialog_->chartSource();
     s.refresh = updatePage_->checkedRefresh();
     s.showBorder = updatePage_->showBorder();
     s.showMTime = updatePage_->showMTime();
@@ -669,6 +684,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     closing_ = true;
     quoteHttp_->cancel();
+    closeChart();
     tray_->hide();
     if (helpWindow_)
         helpWindow_->close();
@@ -780,6 +796,28 @@ void MainWindow::showAbout() {
 
 SecurityCardListWindow* MainWindow::securityCardList() const {
     return cardList_;
+}
+
+ChartWindow* MainWindow::chartWindow() const {
+    return chart_;
+}
+
+void MainWindow::openChart(const QString& gridSymbol) {
+    if (chart_)
+        return;
+    chart_ = new ChartWindow({settings_.get(), dataFolder_, quoteHttp_}, this);
+    connect(chart_, &ChartWindow::busyChanged, this, &MainWindow::followDownloads);
+    connect(chart_, &ChartWindow::applicationStatus, statusPanel(1), &QLabel::setText);
+    connect(chart_, &ChartWindow::closing, this, [this] {
+        chart_ = nullptr;
+        updatePage_->selectFirstTab();
+    });
+    chart_->openChart(gridSymbol);
+}
+
+void MainWindow::closeChart() {
+    if (chart_)
+        chart_->close();
 }
 
 void MainWindow::showSecurityCards() {

@@ -30,6 +30,7 @@ class AccountSession;
 class AccountsDialog;
 class AccountsPage;
 class ActivityPage;
+class ChartWindow;
 class HelpWindow;
 class HttpClient;
 class ReportsPage;
@@ -71,6 +72,8 @@ public:
     AccountsDialog* accountsDialog() const { return accountsDialog_; }
     // The help window once opened, else null.
     HelpWindow* helpWindow() const { return helpWindow_; }
+    // The security chart window while it is open, else null.
+    ChartWindow* chartWindow() const;
     // The security card list while it is open, else null.
     SecurityCardListWindow* securityCardList() const;
     QLabel* statusPanel(int index) const; // 1..4
@@ -183,6 +186,11 @@ private:
     void testDataConnection();
     void showAbout();
     void showSecurityCards();
+    // OpenChart: the security chart window for the Update grid's row, unless one is open.
+    void openChart(const QString& gridSymbol);
+    void closeChart();
+    // The menus are off while a price refresh or a chart request runs.
+    void followDownloads();
     // The entry form for a set-up, modally; a stored entry is announced by the account.
     void runEntry(const EntryStart& start);
     // The ROWID of the Activity list's current row, -1 when none.
@@ -224,6 +232,7 @@ private:
     AboutDialog* aboutDialog_ = nullptr;
     HelpWindow* helpWindow_ = nullptr;
     QPointer<SecurityCardListWindow> cardList_;
+    QPointer<ChartWindow> chart_;
 
     int activationCount_ = 0;
     int shownPage_ = 0;

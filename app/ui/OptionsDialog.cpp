@@ -1,5 +1,6 @@
 #include "app/ui/OptionsDialog.h"
 
+#include "app/market/ChartPicture.h"
 #include "app/market/QuoteSource.h"
 #include "app/settings/Settings.h"
 #include "app/ui/MessageBox.h"
@@ -22,6 +23,7 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     : QDialog(parent), spinGridLines_(new QSpinBox(this)), txtProxy_(new QLineEdit(this)),
       txtPort_(new QLineEdit(this)), spinAutoBackups_(new QSpinBox(this)),
       cboQuoteSource_(new QComboBox(this)), txtQuoteKey_(new QLineEdit(this)),
+      cboChartSource_(new QComboBox(this)),
       butRestore_(new QPushButton(QStringLiteral("Restore Defaults"), this)),
       butSave_(new QPushButton(QStringLiteral("Save"), this)),
       butCancel_(new QPushButton(QStringLiteral("Cancel"), this)) {
@@ -68,10 +70,19 @@ OptionsDialog::OptionsDialog(QWidget* parent)
     txtQuoteKey_->setPlaceholderText(QStringLiteral("kept in the password store"));
     txtQuoteKey_->setToolTip(QStringLiteral("A key typed here replaces the one kept; left empty, "
                                             "the kept key stays."));
+    cboChartSource_->setObjectName(QStringLiteral("cboChartSource"));
+    cboChartSource_->addItem(QStringLiteral("Drawn from price history"),
+                             chartSourceName(ChartSource::Drawn));
+    cboChartSource_->addItem(QStringLiteral("Picture service"),
+                             chartSourceName(ChartSource::Picture));
+    cboChartSource_->setToolTip(
+        QStringLiteral("Drawn charts use the daily prices of the quote source chosen above; the "
+                       "picture service is set in quote-service.txt."));
     auto* quotes = new QGroupBox(QStringLiteral("Quotes"), this);
     auto* quotesForm = new QFormLayout(quotes);
     quotesForm->addRow(QStringLiteral("Source:"), cboQuoteSource_);
     quotesForm->addRow(QStringLiteral("Alpha Vantage key:"), txtQuoteKey_);
+    quotesForm->addRow(QStringLiteral("Security charts:"), cboChartSource_);
     showFields(values_);
 
     auto* buttons = new QHBoxLayout;
@@ -113,6 +124,8 @@ void OptionsDialog::showFields(const OptionsValues& values) {
     spinAutoBackups_->setValue(values.automaticBackups);
     cboQuoteSource_->setCurrentIndex(std::max(0, cboQuoteSource_->findData(quoteSource_)));
     txtQuoteKey_->clear();
+    cboChartSource_->setCurrentIndex(
+        std::max(0, cboChartSource_->findData(chartSourceName(chartSourceFromName(chartSource_)))));
 }
 
 void OptionsDialog::applyRead(const SettingsRead& read) {
@@ -121,6 +134,7 @@ void OptionsDialog::applyRead(const SettingsRead& read) {
     fromRead.port = read.proxy.optionsPort;
     fromRead.automaticBackups = read.automaticBackups;
     quoteSource_ = read.quoteSource;
+    chartSource_ = read.chartSource;
     if (read.gridLinesStored) {
         fromRead.gridLineWidth = read.gridLineWidth;
     }
@@ -148,6 +162,7 @@ void OptionsDialog::save() {
     values_ = fieldValues();
     quoteSource_ = cboQuoteSource_->currentData().toString();
     quoteKey_ = txtQuoteKey_->text();
+    chartSource_ = cboChartSource_->currentData().toString();
     emit saveRequested(values_);
     accept();
 }

@@ -1,5 +1,6 @@
 // The Options dialog ("&Preferences"): grid line width, proxy host and port, how many automatic
-// backups of an account are kept, the quote source and its API key.
+// backups of an account are kept, the quote source and its API key, and where security charts
+// come from.
 //
 // The dialog only collects the values. It holds the values the settings hold (values()), which
 // a save writes; the fields are edits of them. "Save" checks the port, takes the fields as the
@@ -40,6 +41,9 @@ public:
 
     // The quote source chosen ([Quotes] Source) as last saved or read.
     const QString& quoteSource() const { return quoteSource_; }
+    // Where security charts come from ([Charts] Source: "drawn" or "picture") as last saved or
+    // read.
+    const QString& chartSource() const { return chartSource_; }
     // An API key typed in and saved; handed over once, to go to the secret store.
     QString takeQuoteKey() { return std::exchange(quoteKey_, QString()); }
 
@@ -62,12 +66,14 @@ private:
     OptionsValues values_;
     QString quoteSource_ = QStringLiteral("stooq");
     QString quoteKey_;
+    QString chartSource_ = QStringLiteral("drawn");
     QSpinBox* spinGridLines_;
     QLineEdit* txtProxy_;
     QLineEdit* txtPort_;
     QSpinBox* spinAutoBackups_;
     QComboBox* cboQuoteSource_;
     QLineEdit* txtQuoteKey_;
+    QComboBox* cboChartSource_;
     QPushButton* butRestore_;
     QPushButton* butSave_;
     QPushButton* butCancel_;

@@ -2,6 +2,7 @@
 
 #include "app/market/QuoteDownload.h"
 #include "app/session/QuoteSettings.h"
+#include "app/session/SecurityChartState.h"
 #include "app/store/Account.h"
 #include "app/ui/ArrangeColumnsDialog.h"
 #include "app/ui/FontDescriptionQt.h"
@@ -75,8 +76,6 @@ UpdatePage::UpdatePage(QAction* updatePrices, QWidget* parent)
     tabs_->setObjectName(QStringLiteral("tabUpdate"));
     for (const char* t : kUpdateTabs)
         tabs_->addTab(QLatin1StringView(t));
-    // The security chart window comes later.
-    tabs_->setTabEnabled(kUpdateTabChart, false);
     tabs_->setExpanding(false);
     layout->addWidget(tabs_);
     connect(tabs_, &QTabBar::currentChanged, this, &UpdatePage::tabChanged);
@@ -101,11 +100,6 @@ UpdatePage::UpdatePage(QAction* updatePrices, QWidget* parent)
             &UpdatePage::titleClicked);
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { menu_->popup(grid_->viewport()->mapToGlobal(at)); });
-    connect(grid_, &QTableView::clicked, this, [this] {
-        const QString symbol =
-            model_.value(grid_->currentIndex().row(), QStringLiteral("SYMBOL")).toString();
-        viewInfo_->setText(watchMenuCaptions(symbol.trimmed()).viewInfo);
-    });
     layout->addWidget(grid_, 1);
 
     // The fixed first column of Account Watch: a second view over the same rows.
@@ -131,6 +125,13 @@ UpdatePage::UpdatePage(QAction* updatePrices, QWidget* parent)
     connect(frozen_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &UpdatePage::titleClicked);
     frozen_->hide();
+    // A click on a cell, the fixed column's too.
+    for (QTableView* view : {grid_, frozen_})
+        connect(view, &QTableView::clicked, this, [this] {
+            const QString symbol = currentSymbol();
+            viewInfo_->setText(watchMenuCaptions(symbol.trimmed()).viewInfo);
+            emit rowClicked(symbol);
+        });
 
     auto* statusRow = new QWidget(this);
     auto* statusLayout = new QHBoxLayout(statusRow);
@@ -248,6 +249,8 @@ void UpdatePage::buildMenu() {
     };
     connect(item(menu_, "mnuLiveUpdate", "Live Update NOW"), &QAction::triggered, this,
             &UpdatePage::refreshPrices);
+    connect(item(menu_, "mnuShowChart", "Show Chart"), &QAction::triggered, this,
+            &UpdatePage::requestChart);
     menu_->addSeparator();
     accountWatchItem_ = item(menu_, "mnuAccountWatch", "Account Watch");
     hotWatchItem_ = item(menu_, "mnuHotWatch", "Hot Stock Watch");
@@ -381,9 +384,30 @@ void UpdatePage::showStep() {
 }
 
 void UpdatePage::leaveStep() {
+    // While a download runs, leaving the page leaves it as it is.
+    if (state_.busy())
+        return;
     // The timer runs only while the page shows.
-    if (!state_.busy())
-        checkRefresh(RefreshInterval::Off);
+    checkRefresh(RefreshInterval::Off);
+    selectFirstTab();
+    emit chartReleased();
+}
+
+QString UpdatePage::currentSymbol() const {
+    // Until a row is chosen the first one is current, as the grid shows it.
+    const int row = std::max(grid_->currentIndex().row(), 0);
+    return row < model_.rowCount() ? model_.value(row, QStringLiteral("SYMBOL")).toString()
+                                   : QString();
+}
+
+void UpdatePage::selectFirstTab() {
+    const QSignalBlocker quiet(tabs_);
+    tabs_->setCurrentIndex(0);
+}
+
+void UpdatePage::requestChart() {
+    if (const QString symbol = currentSymbol(); opensChart(symbol))
+        emit chartRequested(symbol);
 }
 
 void UpdatePage::checkRefresh(RefreshInterval interval) {
@@ -526,6 +550,8 @@ void UpdatePage::titleClicked(int section) {
 void UpdatePage::tabChanged(int index) {
     if (index == kUpdateTabRefresh)
         refreshPrices();
+    else if (index == kUpdateTabChart)
+        requestChart();
     emit stampsChanged(state_.watchStamp(), state_.accountStamp());
 }
 
@@ -570,8 +596,7 @@ void UpdatePage::refreshPrices() {
     setBusy(false);
     emit webStatus(QLatin1StringView(kIdleStatus));
     showStamps();
-    const QSignalBlocker quiet(tabs_);
-    tabs_->setCurrentIndex(0);
+    selectFirstTab();
     if (outcome.state == QuoteDownload::Outcome::State::Failed)
         showMessage(this, outcome.error, MessageKind::Error);
     emit stampsChanged(state_.watchStamp(), state_.accountStamp());

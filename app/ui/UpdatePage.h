@@ -2,9 +2,10 @@
 // price refreshes by hand (the "Update Stocks" tab, the pop-up's "Live Update NOW", the live
 // panel's button) or by TimerUpdate, the floating live panel (pnlLive) with the list choice,
 // refresh interval and last-update stamps, the pop-up menu (mnuQuickInfo) and the Hot Watch
-// edits, the trade commands handed to the entry form, each list's column layout and the grid's
-// font; and the bottom panel whose check boxes hold settings ("Show Hotwatch Panel", "Show
-// Boarder", "Show MTime"). The rules live in UpdatePageState and the market layer.
+// edits, the security chart window's triggers ("Stock Chart", "Show Chart", a click on a row), the
+// trade commands handed to the entry form, each list's column layout and the grid's font; and the
+// bottom panel whose check boxes hold settings ("Show Hotwatch Panel", "Show Boarder", "Show
+// MTime"). The rules live in UpdatePageState and the market layer.
 #pragma once
 
 #include "app/session/ColumnLayouts.h"
@@ -89,6 +90,12 @@ public:
         return list == WatchList::Hot ? hotLayout_ : accountLayout_;
     }
 
+    // The current row's SYMBOL as the grid shows it (the first row's until one is chosen);
+    // empty when the list is.
+    QString currentSymbol() const;
+    // Puts tabUpdate back on its first tab without running the tab's step.
+    void selectFirstTab();
+
     const UpdatePageState& state() const { return state_; }
     WatchListModel& model() { return model_; }
     QTableView* grid() const { return grid_; }
@@ -107,6 +114,13 @@ signals:
     void tradeRequested(holdfolio::StartKind kind, const holdfolio::WatchHandOver& row);
     // The arrangement window gave the grid another font: the settings keep its description.
     void fontDescriptionChanged(const QString& text);
+    // The "Stock Chart" tab or the pop-up's "Show Chart": the chart of the current row, when it
+    // has a symbol.
+    void chartRequested(const QString& gridSymbol);
+    // A click on a cell: an open chart window follows the row.
+    void rowClicked(const QString& gridSymbol);
+    // The page was left while no refresh runs: an open chart window goes.
+    void chartReleased();
     void webStatus(const QString& text);
     void symbolStatus(const QString& symbol);
 
@@ -126,6 +140,7 @@ private:
     void showStamps();
     void titleClicked(int section);
     void tabChanged(int index);
+    void requestChart();
     void rewriteCaptions();
     void addHotWatchRow();
     void deleteHotWatchRow(bool ask);
