@@ -641,7 +641,7 @@ void MainWindow::buildVersionCheck() {
         setUpdateAvailable(available);
         setTrayAnimation(available);
     });
-    connect(versionDialog_, &VersionDialog::applicationStatusChanged, statusPanels_[1],
+    connect(versionDialog_, &VersionDialog::applicationStatusChanged, statusPanels_[0],
             &QLabel::setText);
     connect(versionDialog_, &VersionDialog::handOverRequested, this,
             [this] { handOverToUpdater([this] { close(); }, programFolder()); });

@@ -101,7 +101,7 @@ void PriceChartView::showChart(const PriceChartData& data) {
     auto* dates = new QDateTimeAxis;
     const qint64 days = first.daysTo(last);
     dates->setFormat(days > qint64{3} * 365 ? QStringLiteral("yyyy")
-                     : days > 90            ? QStringLiteral("MMM yyyy")
+                     : days > 200           ? QStringLiteral("MMM yyyy")
                                             : QStringLiteral("d MMM"));
     // One day alone would give the axis no width; a few days get a tick a day, not the same
     // date twice.

@@ -301,6 +301,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
         QTRY_VERIFY(opened);
         QTRY_COMPARE(main_->pageControl()->currentIndex(), int(MainWindow::PageUpdate));
+        // The silent version check of the start-up reports in the application-status panel;
+        // waiting for it keeps it from landing in the middle of a chart's status lines.
+        QTRY_COMPARE(applicationStatus(),
+                     QStringLiteral("Version status was not verifyed, Unable to connect!"));
         server_.clearRequests();
         messages_.clear();
     }
@@ -533,6 +537,41 @@ private slots:
         drawnAreaIs(window, ChartWindow::kLargeDrawn);
         view->showChart(handBuilt());
         grab(window, QStringLiteral("chart-drawn-large"));
+    }
+
+    // The whole way of a drawn chart: the quote source's history answer read, cached and drawn.
+    void drawnModeDrawsTheSourcesHistory() {
+        QByteArray csv = "Date,Open,High,Low,Close,Volume\r\n";
+        const QDate today = QDate::currentDate();
+        for (int back = 400; back >= 0; --back)
+            csv += today.addDays(-back).toString(Qt::ISODate).toLatin1() + ",1,1,1," +
+                   QByteArray::number(100 + back % 30) + ",1000\r\n";
+        server_.serve(QStringLiteral("/q/d/l/"), csv);
+        setSource("drawn");
+        openOnMsft();
+        ChartWindow* window = chart();
+        PriceChartView* view = window->chartView();
+        QTRY_VERIFY(!view->showsMessage());
+        const auto lines = view->chartView()->chart()->series();
+        QCOMPARE(lines.size(), 1); // the small layout draws the close alone
+        auto* close = qobject_cast<QLineSeries*>(lines.first());
+        QVERIFY(close);
+        QCOMPARE(close->name(), QStringLiteral("MSFT"));
+        // "1 Year": the latest year of the answer's closes, the last one the answer's last.
+        QVERIFY(close->count() > 250 && close->count() < 400);
+        QCOMPARE(close->at(close->count() - 1).y(), 100.0);
+        grab(window, QStringLiteral("chart-drawn-served"));
+
+        // The large layout compares with the index, both rebased to 100; the cached history of
+        // the day is used again, so only the index is asked for.
+        server_.clearRequests();
+        QTest::mouseClick(child<QPushButton>(window, "lnkLayout"), Qt::LeftButton);
+        QTRY_COMPARE(view->chartView()->chart()->series().size(), 2);
+        const auto rebased = qobject_cast<QLineSeries*>(view->chartView()->chart()->series().at(0));
+        QCOMPARE(rebased->at(0).y(), 100.0);
+        QCOMPARE(server_.requests().size(), 1);
+        QVERIFY(server_.requests().first().query.contains(QStringLiteral("spx")));
+        grab(window, QStringLiteral("chart-drawn-served-large"));
     }
 
     void optionsChooseTheChartSource() {
