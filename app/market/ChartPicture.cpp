@@ -1,6 +1,6 @@
 #include "app/market/ChartPicture.h"
 
-#include <QUrl>
+#include "app/market/QuoteSource.h"
 
 namespace holdfolio {
 
@@ -33,10 +33,6 @@ constexpr int kLargeLine = 20;      // 20 to 25: one a period
 constexpr int kSmallOneDayLine = 26;
 constexpr int kSmallFiveDayLine = 27;
 constexpr int kSmallLongerLine = 28;
-
-QString encoded(const QString& text) {
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
 } // namespace
 
 std::optional<QString> chartPictureUrl(const QuoteServiceSettings& settings, ChartLayout layout,
@@ -46,8 +42,8 @@ std::optional<QString> chartPictureUrl(const QuoteServiceSettings& settings, Cha
     const QString lower = symbol.toLower();
     const QString suffix =
         type >= 0 && type < chartTypes().size() ? settings.line(kTypeSuffixLine + type) : QString();
-    const QString first = encoded(lower.left(1)) + u'/';
-    const QString name = encoded(lower);
+    const QString first = queryEncoded(lower.left(1)) + u'/';
+    const QString name = queryEncoded(lower);
     if (layout == ChartLayout::Large) {
         const QString base = settings.line(kLargeLine + period);
         if (period <= kChartPeriodFiveDay)

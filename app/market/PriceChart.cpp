@@ -1,5 +1,7 @@
 #include "app/market/PriceChart.h"
 
+#include "app/market/ChartPicture.h"
+
 #include "common/http/HttpClient.h"
 
 #include <QDir>
@@ -80,22 +82,9 @@ PriceHistory fromDays(const QMap<QDate, double>& days) {
     return history;
 }
 
+// The period list's caption, as the chart window lists it.
 QString periodCaption(ChartPeriod period) {
-    switch (period) {
-    case ChartPeriod::OneDay:
-        return QStringLiteral("1 Day");
-    case ChartPeriod::FiveDay:
-        return QStringLiteral("5 Day");
-    case ChartPeriod::ThreeMonth:
-        return QStringLiteral("3 Month");
-    case ChartPeriod::OneYear:
-        return QStringLiteral("1 Year");
-    case ChartPeriod::FiveYear:
-        return QStringLiteral("5 Year");
-    case ChartPeriod::Max:
-        return QStringLiteral("Max");
-    }
-    return {};
+    return chartPeriods().value(int(period));
 }
 
 // The number of latest closes "1 Day" and "5 Day" show, 0 for the periods measured in dates.
@@ -263,10 +252,6 @@ std::optional<PriceHistory> readCache(const QString& path, QDate today) {
 }
 
 } // namespace
-
-QString chartPeriodCaption(ChartPeriod period) {
-    return periodCaption(period);
-}
 
 QString priceHistoryUrl(const QuoteSourceConfig& config, const QString& symbol) {
     const QuoteSourceKind source = historySource(config);

@@ -57,9 +57,6 @@ struct PriceChartData {
     QString note; // shown under the chart, empty when there is nothing to say
 };
 
-// The period list's caption: "1 Day", "5 Day", "3 Month", "1 Year", "5 Year", "Max".
-QString chartPeriodCaption(ChartPeriod period);
-
 // The request of a symbol's daily history from the configured source (Stooq for the classic
 // service): Stooq's CSV at /q/d/l/ on the host of the Stooq setting, or Alpha Vantage's daily
 // series of the latest 100 days, all a free key gets. Symbols are percent-encoded.

@@ -270,10 +270,14 @@ QString stooqSymbol(const QString& symbol) {
     return s.contains(u'.') || s.isEmpty() ? s : s + QStringLiteral(".us");
 }
 
+QuoteSourceKind readQuoteSourceKind(const QSettings& store) {
+    return quoteSourceFromName(store.value(QStringLiteral("Quotes/Source")).toString())
+        .value_or(QuoteSourceKind::Stooq);
+}
+
 QuoteSourceConfig readQuoteSourceConfig(const QSettings& store, const QString& dataFolder) {
     QuoteSourceConfig c;
-    c.kind = quoteSourceFromName(store.value(QStringLiteral("Quotes/Source")).toString())
-                 .value_or(QuoteSourceKind::Stooq);
+    c.kind = readQuoteSourceKind(store);
     c.stooqUrl = urlSetting(store, "Quotes/StooqUrl", kDefaultStooqUrl);
     c.alphaVantageUrl = urlSetting(store, "Quotes/AlphaVantageUrl", kDefaultAlphaVantageUrl);
     c.service = loadQuoteServiceSettings(

@@ -53,6 +53,8 @@ struct QuoteSourceConfig {
 // The settings' part of a source configuration: [Quotes] Source, StooqUrl, AlphaVantageUrl and
 // ClassicHost, with the quote-service settings of dataFolder. Secrets are the caller's to add.
 QuoteSourceConfig readQuoteSourceConfig(const QSettings& store, const QString& dataFolder);
+// Only the source the settings choose ([Quotes] Source), without reading the service settings.
+QuoteSourceKind readQuoteSourceKind(const QSettings& store);
 void writeQuoteSource(QSettings& store, QuoteSourceKind kind);
 
 // The quotes of one answer, looked up by the list row's symbol (trimmed, upper case).

@@ -234,7 +234,7 @@ void ChartWindow::showLayout(ChartSource source) {
     drawn_->setCompact(!large);
     QuoteSourceKind kind = QuoteSourceKind::Stooq;
     if (services_.settings)
-        kind = readQuoteSourceConfig(services_.settings->store(), services_.dataFolder).kind;
+        kind = readQuoteSourceKind(services_.settings->store());
     source_->setText(chartSourceCaption(source, kind));
     if (isVisible()) {
         adjustSize();
