@@ -85,38 +85,50 @@ OptNumber cashRule(bool hasCategory, QByteArrayView c, bool cashSecurity, const 
     return std::nullopt;
 }
 
-OptNumber cashPart(const Statement& s, int security, int category, int net, int netd) {
-    return cashRule(!s.isNull(category), trimBlanks(s.bytes(category)),
-                    !s.isNull(security) && trimBlanks(s.bytes(security)) == "Cash Trans",
-                    s.numberOrNull(net), s.numberOrNull(netd));
-}
-
 // A card's columns as the holdings rows copy them.
 struct Card {
     QVariant symbol, xtype, currPrice, highPrice, lowPrice, volume, change1, quoteDate, bid, ask,
         company, exchange;
-    OptNumber price;
 };
 
 struct Wanted {
     bool groups = false; // the rollup by security and side
     bool cash = false;
     bool value = false;
-    bool infoRows = false; // the ROWIDs of the Info rows, for writing the totals
+    bool infoRows = false; // the ROWIDs of the Info rows, for writing the totals; also counts rows
+};
+
+// Where a pass over the transactions stopped: enough to go on over rows appended since and
+// reach the very sums a whole pass would (the same additions in the same order).
+struct Carried {
+    qint64 lastRow = 0; // the highest ROWID passed
+    qint64 rows = 0;    // rows passed
+    OptNumber cash;
+    // Σ (SHARES_SQL + NEWSHARES) of each security's rows in the view, card or none (a card may
+    // come later); changed marks those a pass added to.
+    struct Held {
+        QByteArray security;
+        double shares = 0;
+        bool changed = false;
+    };
+    std::vector<Held> held;
+    std::vector<qint64> infoRows;
 };
 
 struct Scan {
     QList<RollupRow> groups;
     AccountTotals totals;
-    std::vector<qint64> infoRows;
+    Carried end;
 };
 
 // The one pass over the transactions: the rollup of every carded security by side, the cash
 // balance and the account value, in the table's stored order (no sort and no index lookups,
 // which at tens of thousands of rows cost several times the scan itself). Sums skip empty values
 // and the rollup's stay empty when all are. The firm view limits the cash and the value, never
-// the rollup. Texts are compared as stored bytes.
-Scan scanTransactions(Database& db, const FirmFilter& filter, Wanted wanted) {
+// the rollup. Texts are compared as stored bytes. Given from, the pass takes up the totals where
+// an earlier one stopped and reads only the rows after it.
+Scan scanTransactions(Database& db, const FirmFilter& filter, Wanted wanted,
+                      const Carried* from = nullptr) {
     std::vector<Card> cards;
     ByteMap<size_t> cardOf;
     if (wanted.groups) {
@@ -127,18 +139,17 @@ Scan scanTransactions(Database& db, const FirmFilter& filter, Wanted wanted) {
             cardOf.insert(s.bytes(0), cards.size());
             cards.push_back({s.value(1), s.value(2), s.value(3), s.value(4), s.value(5), s.value(6),
                              s.value(7), s.value(8), s.value(9), s.value(10), s.value(11),
-                             s.value(12), s.numberOrNull(3)});
-        }
-    } else if (wanted.value) {
-        Statement& s = db.cached(
-            QStringLiteral("SELECT SECURITY, CURR_PRICE FROM info WHERE SECURITY IS NOT NULL"));
-        while (s.next()) {
-            cardOf.insert(s.bytes(0), cards.size());
-            Card c;
-            c.price = s.numberOrNull(1);
-            cards.push_back(std::move(c));
+                             s.value(12)});
         }
     }
+
+    Scan out;
+    if (from)
+        out.end = *from;
+    Carried& end = out.end;
+    ByteMap<size_t> heldOf;
+    for (size_t i = 0; i < end.held.size(); ++i)
+        heldOf.insert(end.held[i].security, i);
 
     // Only the columns the wanted figures read: over a large account each one costs.
     QStringList columns;
@@ -146,45 +157,71 @@ Scan scanTransactions(Database& db, const FirmFilter& filter, Wanted wanted) {
         columns << QLatin1StringView(name);
         return int(columns.size() - 1);
     };
-    const bool sums = wanted.groups || wanted.value;
     const int Security = column("SECURITY");
-    const int Category = wanted.groups || wanted.cash ? column("CATAGORY") : -1;
-    const int SharesSql = sums ? column("SHARES_SQL") : -1;
-    const int NewShares = sums ? column("NEWSHARES") : -1;
+    const int Category = wanted.groups || wanted.cash || wanted.infoRows ? column("CATAGORY") : -1;
+    // Without the rollup only the shares held are wanted, which the engine adds up (empty when
+    // either is, as the value's test wants) for one column less to hand over per row.
+    const int SharesSql = wanted.groups ? column("SHARES_SQL") : -1;
+    const int NewShares = wanted.groups ? column("NEWSHARES") : -1;
+    const int Held = !wanted.groups && wanted.value ? column("SHARES_SQL + NEWSHARES") : -1;
     const int Netd = wanted.groups || wanted.cash ? column("NETD") : -1;
     const int Net = wanted.cash ? column("NET") : -1;
     const int Firm = filter.active && (wanted.cash || wanted.value) ? column("FIRM") : -1;
     const int Side = wanted.groups ? column("L_S") : -1;
-    // The Info rows found on the way, with the very test an UPDATE's WHERE would make: writing
-    // them by ROWID then spares a second scan of the whole table.
-    const int IsInfo = wanted.infoRows ? column("CATAGORY = 'Info'") : -1;
+    // The Info rows found on the way, by the very test an UPDATE's WHERE would make (the
+    // column compares as stored bytes): writing them by ROWID then spares a second scan.
     const int RowId = wanted.infoRows ? column("ROWID") : -1;
-    Statement& s = db.cached(QStringLiteral("SELECT %1 FROM invest").arg(columns.join(u", ")));
+    Statement& s = db.cached(
+        QStringLiteral("SELECT %1 FROM invest%2")
+            .arg(columns.join(u", "), from ? QStringLiteral(" WHERE ROWID > ?1") : QString()));
+    if (from)
+        s.bind(1, from->lastRow);
     const FirmMatch firm(filter);
-    Scan out;
-    OptNumber cash;
-    double value = 0;
     ByteMap<qsizetype> groupOf; // security, then the side with NULL kept apart from ""
     std::vector<size_t> cardOfGroup;
     QByteArray key;
     while (s.next()) {
-        if (wanted.infoRows && s.integer(IsInfo) == 1)
-            out.infoRows.push_back(s.integer(RowId));
+        // Each column is fetched once: the engine converts and copies on every call.
+        const bool hasSecurity = !s.isNull(Security);
+        const QByteArrayView security = hasSecurity ? s.bytes(Security) : QByteArrayView();
+        const bool hasCategory = Category >= 0 && !s.isNull(Category);
+        const QByteArrayView category = hasCategory ? s.bytes(Category) : QByteArrayView();
+        if (wanted.infoRows) {
+            end.lastRow = s.integer(RowId);
+            ++end.rows;
+            if (hasCategory && category == "Info")
+                end.infoRows.push_back(end.lastRow);
+        }
         const bool inView = (wanted.cash || wanted.value) && firm.matches(s, Firm);
+        const OptNumber netd = Netd >= 0 ? s.numberOrNull(Netd) : OptNumber();
         if (wanted.cash && inView)
-            add(cash, cashPart(s, Security, Category, Net, Netd));
-        if (s.isNull(Security) || (!wanted.groups && !(wanted.value && inView)))
+            add(end.cash, cashRule(hasCategory, trimBlanks(category),
+                                   hasSecurity && trimBlanks(security) == "Cash Trans",
+                                   s.numberOrNull(Net), netd));
+        if (!hasSecurity)
             continue;
-        const QByteArrayView security = s.bytes(Security);
+        OptNumber sharesSql, newShares, held;
+        if (wanted.groups) {
+            sharesSql = s.numberOrNull(SharesSql);
+            newShares = s.numberOrNull(NewShares);
+            held = plus(sharesSql, newShares);
+        } else if (wanted.value) {
+            held = s.numberOrNull(Held);
+        }
+        if (wanted.value && inView && held) {
+            const size_t* h = heldOf.find(security);
+            const size_t i = h ? *h : end.held.size();
+            if (!h) {
+                heldOf.insert(security, i);
+                end.held.push_back({security.toByteArray()});
+            }
+            end.held[i].shares += *held;
+            end.held[i].changed = true;
+        }
+        if (!wanted.groups)
+            continue;
         const size_t* card = cardOf.find(security);
         if (!card)
-            continue;
-        const OptNumber sharesSql = s.numberOrNull(SharesSql);
-        const OptNumber newShares = s.numberOrNull(NewShares);
-        const OptNumber& price = cards[*card].price;
-        if (wanted.value && inView && price && sharesSql && newShares)
-            value += (*sharesSql + *newShares) * *price;
-        if (!wanted.groups)
             continue;
         const bool sideNull = s.isNull(Side);
         const QByteArrayView side = s.bytes(Side);
@@ -206,14 +243,28 @@ Scan scanTransactions(Database& db, const FirmFilter& filter, Wanted wanted) {
             out.groups.append(std::move(r));
             cardOfGroup.push_back(*card);
         }
-        if (!s.isNull(Category) && s.bytes(Category) != "Info") {
+        if (hasCategory && category != "Info") {
             RollupRow& g = out.groups[group];
             add(g.sharesSql, sharesSql);
             add(g.newShares, newShares);
-            add(g.netd, s.numberOrNull(Netd));
+            add(g.netd, netd);
         }
     }
     s.reset();
+
+    // The value: each priced card's shares held at its price, the cards in stored order.
+    double value = 0;
+    if (wanted.value) {
+        Statement& c = db.cached(
+            QStringLiteral("SELECT SECURITY, CURR_PRICE FROM info WHERE SECURITY IS NOT NULL"));
+        while (c.next()) {
+            const OptNumber price = c.numberOrNull(1);
+            if (!price)
+                continue;
+            if (const size_t* h = heldOf.find(c.bytes(0)))
+                value += end.held[*h].shares * *price;
+        }
+    }
 
     for (qsizetype i = 0; i < out.groups.size(); ++i) {
         RollupRow& r = out.groups[i];
@@ -238,7 +289,7 @@ Scan scanTransactions(Database& db, const FirmFilter& filter, Wanted wanted) {
             return a.sideNull;
         return a.side < b.side;
     });
-    out.totals = {orZero(cash), value};
+    out.totals = {orZero(end.cash), value};
     return out;
 }
 
@@ -269,6 +320,151 @@ void writeInfoRow(Database& db, const std::vector<qint64>& infoRows, double valu
     }
     if (changed > 0)
         db.noteChange(DataChange::Transactions);
+}
+
+// ---- Totals carried over appended rows ----
+//
+// Recording an entry appends a few rows to a table of possibly hundreds of thousands, and the
+// totals it stores would otherwise cost a pass over all of them. The end of the last pass is
+// kept in this connection's temporary tables, which roll back with the data they describe.
+// Triggers forget it as soon as a kept row changes in what the totals read (figures, security,
+// category, firm) or goes. What they cannot see is caught before use: a schema change (a table
+// made anew or compacted may number its rows anew), another view, or a row added among the old
+// ones (the count no longer adds up). Prices and cards are read afresh each time.
+
+constexpr int kCarriedTriggers = 2;
+
+// Creates what is missing; false when anything was, so that nothing kept is trusted.
+bool watchTotalsInputs(Database& db) {
+    Statement& count =
+        db.cached(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger'"
+                                 " AND name LIKE 'holdfolio_carried_%'"));
+    count.next();
+    const bool complete = count.integer(0) == kCarriedTriggers;
+    count.reset();
+    if (complete)
+        return true;
+    db.exec(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS holdfolio_carried"
+                       " (schema_version, filter_active, firm, last_row, row_count, cash);"
+                       "CREATE TEMP TABLE IF NOT EXISTS holdfolio_carried_held"
+                       " (security PRIMARY KEY, shares);"
+                       "CREATE TEMP TABLE IF NOT EXISTS holdfolio_carried_info (row);"
+                       "DELETE FROM temp.holdfolio_carried;"
+                       "CREATE TEMP TRIGGER IF NOT EXISTS holdfolio_carried_update"
+                       " AFTER UPDATE OF SECURITY, CATAGORY, SHARES_SQL, NEWSHARES, NET, NETD, FIRM"
+                       " ON main.invest BEGIN DELETE FROM holdfolio_carried; END;"
+                       "CREATE TEMP TRIGGER IF NOT EXISTS holdfolio_carried_delete"
+                       " AFTER DELETE ON main.invest BEGIN DELETE FROM holdfolio_carried; END;"));
+    return false;
+}
+
+qint64 schemaVersion(Database& db) {
+    Statement& s = db.cached(QStringLiteral("PRAGMA main.schema_version"));
+    s.next();
+    const qint64 version = s.integer(0);
+    s.reset();
+    return version;
+}
+
+std::optional<Carried> readCarried(Database& db, const FirmFilter& filter) {
+    Statement& s = db.cached(
+        QStringLiteral("SELECT schema_version, filter_active, firm, last_row, row_count, cash"
+                       " FROM temp.holdfolio_carried"));
+    std::optional<Carried> c;
+    if (s.next() && s.integer(0) == schemaVersion(db) && (s.integer(1) != 0) == filter.active &&
+        s.text(2) == filter.firm) {
+        c.emplace();
+        c->lastRow = s.integer(3);
+        c->rows = s.integer(4);
+        c->cash = s.numberOrNull(5);
+    }
+    s.reset();
+    if (!c)
+        return c;
+    Statement& held =
+        db.cached(QStringLiteral("SELECT security, shares FROM temp.holdfolio_carried_held"));
+    while (held.next())
+        c->held.push_back({held.bytes(0).toByteArray(), held.number(1)});
+    held.reset();
+    Statement& info =
+        db.cached(QStringLiteral("SELECT row FROM temp.holdfolio_carried_info ORDER BY ROWID"));
+    while (info.next())
+        c->infoRows.push_back(info.integer(0));
+    info.reset();
+    return c;
+}
+
+// Keeps where a pass stopped; whole when it went over every row.
+void storeCarried(Database& db, const FirmFilter& filter, const Carried& c, bool whole) {
+    db.exec(whole ? QStringLiteral("DELETE FROM temp.holdfolio_carried;"
+                                   "DELETE FROM temp.holdfolio_carried_held;"
+                                   "DELETE FROM temp.holdfolio_carried_info")
+                  : QStringLiteral("DELETE FROM temp.holdfolio_carried;"
+                                   "DELETE FROM temp.holdfolio_carried_info"));
+    Statement& s = db.cached(
+        QStringLiteral("INSERT INTO temp.holdfolio_carried VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
+    s.bind(1, schemaVersion(db));
+    s.bind(2, filter.active ? 1 : 0);
+    s.bind(3, filter.firm);
+    s.bind(4, c.lastRow);
+    s.bind(5, c.rows);
+    if (c.cash)
+        s.bindNumber(6, *c.cash);
+    else
+        s.bindNull(6);
+    s.run();
+    s.reset();
+    Statement& held = db.cached(
+        QStringLiteral("INSERT OR REPLACE INTO temp.holdfolio_carried_held VALUES (?1, ?2)"));
+    for (const Carried::Held& h : c.held) {
+        if (!whole && !h.changed)
+            continue;
+        held.reset();
+        held.bindText(1, h.security);
+        held.bindNumber(2, h.shares);
+        held.run();
+    }
+    held.reset();
+    Statement& info =
+        db.cached(QStringLiteral("INSERT INTO temp.holdfolio_carried_info VALUES (?1)"));
+    for (const qint64 row : c.infoRows) {
+        info.reset();
+        info.bind(1, row);
+        info.run();
+    }
+    info.reset();
+}
+
+qint64 transactionRows(Database& db) {
+    Statement& s = db.cached(QStringLiteral("SELECT count(*) FROM main.invest"));
+    s.next();
+    const qint64 rows = s.integer(0);
+    s.reset();
+    return rows;
+}
+
+// The cash balance, the account value and the Info rows, from the end of the last pass when
+// nothing but appended rows came since, else from a whole pass.
+Scan totalsScan(Database& db, const FirmFilter& filter) {
+    const Wanted all{false, true, true, true};
+    if (db.isReadOnly())
+        return scanTransactions(db, filter, all);
+    DbTransaction tx(db);
+    std::optional<Carried> from;
+    if (watchTotalsInputs(db))
+        from = readCarried(db, filter);
+    Scan scan;
+    if (from) {
+        scan = scanTransactions(db, filter, all, &*from);
+        if (scan.end.rows != transactionRows(db))
+            from.reset();
+    }
+    if (!from)
+        scan = scanTransactions(db, filter, all);
+    storeCarried(db, filter, scan.end, !from);
+    tx.commit();
+    return scan;
 }
 
 } // namespace
@@ -335,7 +531,7 @@ void rebuildHoldings(Database& db, const TotalsState& state) {
                        r.company,
                        r.exchange});
     }
-    writeInfoRow(db, scan.infoRows, scan.totals.value,
+    writeInfoRow(db, scan.end.infoRows, scan.totals.value,
                  state.rememberedCash.value_or(rememberedCash(scan.totals.cash)));
     adjustShortSigns(db);
     tx.commit();
@@ -349,26 +545,25 @@ void adjustShortSigns(Database& db) {
 }
 
 AccountTotals refreshAccountTotals(Database& db, TotalsState& state) {
-    const AccountTotals t = scanTransactions(db, state.filter, {false, true, true}).totals;
+    const AccountTotals t = totalsScan(db, state.filter).totals;
     state.rememberedCash = rememberedCash(t.cash);
     return t;
 }
 
 double computeCashBalance(Database& db, TotalsState& state) {
-    const double cash = scanTransactions(db, state.filter, {false, true, false}).totals.cash;
+    const double cash = totalsScan(db, state.filter).totals.cash;
     state.rememberedCash = rememberedCash(cash);
     return cash;
 }
 
 double refreshAccountValue(Database& db, const FirmFilter& filter) {
-    return scanTransactions(db, filter, {false, false, true}).totals.value;
+    return totalsScan(db, filter).totals.value;
 }
 
 void storeAccountTotals(Database& db, const TotalsState& state) {
     DbTransaction tx(db);
-    const Scan scan =
-        scanTransactions(db, state.filter, {false, !state.rememberedCash, true, true});
-    writeInfoRow(db, scan.infoRows, scan.totals.value,
+    const Scan scan = totalsScan(db, state.filter);
+    writeInfoRow(db, scan.end.infoRows, scan.totals.value,
                  state.rememberedCash.value_or(rememberedCash(scan.totals.cash)));
     tx.commit();
 }
@@ -381,17 +576,17 @@ std::optional<double> cashPartOfRow(const QString& category, const QString& secu
 
 AccountTotals refreshAndStoreAccountTotals(Database& db, TotalsState& state) {
     DbTransaction tx(db);
-    const Scan scan = scanTransactions(db, state.filter, {false, true, true, true});
+    const Scan scan = totalsScan(db, state.filter);
     state.rememberedCash = rememberedCash(scan.totals.cash);
-    writeInfoRow(db, scan.infoRows, scan.totals.value, state.rememberedCash);
+    writeInfoRow(db, scan.end.infoRows, scan.totals.value, state.rememberedCash);
     tx.commit();
     return scan.totals;
 }
 
 void storeAccountValue(Database& db, const FirmFilter& filter) {
     DbTransaction tx(db);
-    const Scan scan = scanTransactions(db, filter, {false, false, true, true});
-    writeInfoRow(db, scan.infoRows, scan.totals.value, std::nullopt);
+    const Scan scan = totalsScan(db, filter);
+    writeInfoRow(db, scan.end.infoRows, scan.totals.value, std::nullopt);
     tx.commit();
 }
 

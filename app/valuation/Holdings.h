@@ -76,9 +76,14 @@ struct AccountTotals {
     // "Cash Trans" rows and Cash-Div +NETD (the first rule that matches), 0 when none does.
     double cash = 0;
     // Σ (SHARES_SQL + NEWSHARES) × CURR_PRICE over every transaction row of a security with a
-    // card: short positions count positive and no half-share rule applies; 0 when none.
+    // card (each card's shares summed, then priced): short positions count positive and no
+    // half-share rule applies; 0 when none.
     double value = 0;
 };
+
+// The totals functions below go over the transactions once; a connection then keeps where the
+// pass ended and, while nothing but appended rows come, later calls read only those rows. The
+// figures are the same to the last bit.
 
 // Both totals from one pass over the transactions; remembers the cash balance, rounded to
 // cents, in state for storeAccountTotals. What a posted transaction or a change of view shows.

@@ -159,6 +159,9 @@ int main(int argc, char** argv) {
             if (!r.stored())
                 qFatal("entry refused: %s", qPrintable(r.messages.value(0).text));
         }
+        // The first entry goes over every transaction for the totals; the later ones take up
+        // where the one before stopped.
+        print("record_entry_100k_first", wall.front(), "ms");
         std::sort(wall.begin(), wall.end());
         std::sort(cpu.begin(), cpu.end());
         print("record_entry_100k_median", wall[wall.size() / 2], "ms");

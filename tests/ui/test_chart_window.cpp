@@ -433,11 +433,13 @@ private slots:
         server_.clearRequests();
         QTest::mouseClick(child<QRadioButton>(chart(), "optYahoo"), Qt::LeftButton);
         QVERIFY(!chart()->busy());
-        // The held-back msft, then ibm in its place (the transport may send a cancelled GET
-        // twice; what counts is that ibm comes last and shows).
-        QCOMPARE(paths().first(), QStringLiteral("/c/0b/m/msft.gif"));
-        QCOMPARE(paths().last(), QStringLiteral("/c/0b/i/ibm.gif"));
-        QCOMPARE(paths().count(QStringLiteral("/c/0b/i/ibm.gif")), 1);
+        // ibm in the place of the held-back msft. Whether msft reached the server before it was
+        // cancelled is the transport's affair, and it may send a cancelled GET twice; what counts
+        // is that ibm is asked for once, last, and shows.
+        const QStringList requested = paths();
+        QCOMPARE(requested.last(), QStringLiteral("/c/0b/i/ibm.gif"));
+        QCOMPARE(requested.count(QStringLiteral("/c/0b/i/ibm.gif")), 1);
+        QCOMPARE(requested.count(QStringLiteral("/c/0b/m/msft.gif")), requested.size() - 1);
         QCOMPARE(child<QLabel>(chart(), "Label5")->text(), QStringLiteral("IBM Chart Information"));
         QVERIFY(!shown->pixmap().isNull());
         QVERIFY(shown->pixmap().cacheKey() != msft);

@@ -20,10 +20,10 @@ QVariant orNull(const QString& text) {
 } // namespace
 
 ValuationFixture::ValuationFixture(double startingCash) {
-    const QString path = createAccount(accountsRoot(home_.path()),
-                                       {QStringLiteral("Test"), QStringLiteral("Personal"),
-                                        QStringLiteral("FIFO "), startingCash});
-    account_ = std::make_unique<Account>(connectAccount(path), path);
+    path_ = createAccount(accountsRoot(home_.path()),
+                          {QStringLiteral("Test"), QStringLiteral("Personal"),
+                           QStringLiteral("FIFO "), startingCash});
+    account_ = std::make_unique<Account>(connectAccount(path_), path_);
 }
 
 void ValuationFixture::card(const QString& security, double price, const QString& symbol) {

@@ -19,6 +19,8 @@ public:
     Account& account() { return *account_; }
     // The data folder holding the account "Test", for holdfolio-cli --home.
     QString home() const { return home_.path(); }
+    // The account's folder.
+    const QString& path() const { return path_; }
     // Closes the account so that another program can open it.
     void close() { account_.reset(); }
 
@@ -53,6 +55,7 @@ public:
 
 private:
     QTemporaryDir home_;
+    QString path_;
     std::unique_ptr<Account> account_;
     int entries_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "ValuationFixture.h"
 
 #include "app/store/Accounts.h"
+#include "app/store/Schema.h"
 #include "app/valuation/AverageCost.h"
 #include "app/valuation/Fifo.h"
 #include "app/valuation/Holdings.h"
@@ -122,6 +123,8 @@ private slots:
     void accountTotalsByFirm();
     void accountTotalsAgreeWithTheStatements_data();
     void accountTotalsAgreeWithTheStatements();
+    void carriedTotalsMatchAWholePass_data();
+    void carriedTotalsMatchAWholePass();
     void positionSummary_data();
     void positionSummary();
     void positionSummaryReadsAsTheHoldingsRow();
@@ -375,6 +378,107 @@ void TestValuation::accountTotalsAgreeWithTheStatements() {
     const AccountTotals t = refreshAccountTotals(f.db(), state);
     QVERIFY2(near(t.cash, cash), qPrintable(QString::number(t.cash, 'g', 17)));
     QVERIFY2(near(t.value, value), qPrintable(QString::number(t.value, 'g', 17)));
+}
+
+void TestValuation::carriedTotalsMatchAWholePass_data() {
+    QTest::addColumn<bool>("firmView");
+    QTest::addColumn<Build>("change");
+    QTest::addColumn<bool>("moves"); // the change alters the totals
+    const auto sql = [](const QString& text) {
+        return Build([text](Database& db) { db.exec(text); });
+    };
+    const QString append = QStringLiteral(
+        "INSERT INTO invest (SECURITY, XDATE, CATAGORY, L_S, SHARES_SQL, NEWSHARES, NET, NETD,"
+        " FIRM) VALUES ('Acme', '2002-01-01 00:00:00', 'Buy', 'L', 3, 0, 33.3, 33.3, 'Alpha');");
+    // The fixture leaves a gap among the rows, which a row may fill.
+    const QString putAmongTheOld = QStringLiteral(
+        "INSERT INTO invest (ROWID, SECURITY, XDATE, CATAGORY, L_S, SHARES_SQL, NEWSHARES, NET,"
+        " NETD, FIRM) SELECT min(a.ROWID) + 1, 'Acme', '2002-01-01 00:00:00', 'Buy', 'L', 4, 0,"
+        " 44, 44, 'Alpha' FROM invest a WHERE NOT EXISTS (SELECT 1 FROM invest b WHERE b.ROWID"
+        " = a.ROWID + 1)");
+    const QString firstBuy =
+        QStringLiteral(" WHERE ROWID = (SELECT min(ROWID) FROM invest WHERE CATAGORY = 'Buy')");
+    for (const bool firmView : {false, true}) {
+        const auto row = [&](const char* name, const Build& change, bool moves = true) {
+            QTest::addRow("%s%s", name, firmView ? ", one firm" : "")
+                << firmView << change << moves;
+        };
+        row("rows appended", sql(append + append));
+        row("price changed", sql("UPDATE info SET CURR_PRICE = 11.75 WHERE SECURITY = 'Acme'"));
+        row("card added for rows without one", Build([](Database& db) {
+                insertRow(db, schema::info, {{"SECURITY", "No Card"}, {"CURR_PRICE", 2.5}});
+            }));
+        row("old row's figures", sql("UPDATE invest SET NETD = NETD + 100, SHARES_SQL ="
+                                     " SHARES_SQL + 1" +
+                                     firstBuy));
+        row("old row's category", sql("UPDATE invest SET CATAGORY = 'Short'" + firstBuy));
+        row("old row's security", sql("UPDATE invest SET SECURITY = 'Été'" + firstBuy));
+        if (firmView)
+            row("old row's firm", sql("UPDATE invest SET FIRM = 'Beta'" + firstBuy));
+        row("old row deleted", sql("DELETE FROM invest" + firstBuy));
+        row("old row deleted, another put among the old",
+            sql("DELETE FROM invest" + firstBuy + ";" + putAmongTheOld));
+        row("row put among the old", sql(putAmongTheOld));
+        // Made anew, the table closes the gap: the rows after it, an Info row among them, get
+        // lower numbers.
+        row("table rebuilt, then a price changed",
+            sql("CREATE TABLE rebuilt AS SELECT * FROM invest ORDER BY ROWID;"
+                "DROP TABLE invest; ALTER TABLE rebuilt RENAME TO invest;"
+                "UPDATE info SET CURR_PRICE = 11.75 WHERE SECURITY = 'Acme'"));
+        // The totals of a rolled back entry were carried inside its transaction.
+        row("entry rolled back", Build([append, firmView](Database& db) {
+                DbTransaction tx(db);
+                db.exec(append);
+                TotalsState inside;
+                inside.filter = firmView ? FirmFilter{true, "alpha"} : FirmFilter{};
+                refreshAndStoreAccountTotals(db, inside);
+            }),
+            false);
+    }
+}
+
+// Totals taken up from an earlier pass are exactly those of a whole pass over the changed
+// account, whatever changed in between.
+void TestValuation::carriedTotalsMatchAWholePass() {
+    QFETCH(bool, firmView);
+    QFETCH(Build, change);
+    QFETCH(bool, moves);
+    ValuationFixture f(1000);
+    f.card("Acme", 10.25);
+    f.card("Été", 3);
+    f.buy("Acme", "2001-01-01", 100, 900.10, "Alpha");
+    f.buy("Été", "2001-01-02", 7, 20.7, "Société");
+    const qint64 gap = f.buy("Acme", "2001-01-03", 1, 1, "Alpha");
+    f.buy("No Card", "2001-01-04", 7, 70.3, "Alpha");
+    f.sell("Acme", "2001-02-01", 30.5, 360.33, 270.1, "alpha");
+    f.cash("Cash-Div", "2001-01-06", 30.5, "Acme", "Alpha");
+    f.cash("Fees", "2001-01-07", -3.3, "Cash Trans", "Alpha");
+    f.db().exec(QStringLiteral("DELETE FROM invest WHERE ROWID = %1").arg(gap));
+    f.row({{"CATAGORY", "Info"}, {"XDATE", "2001-01-08 00:00:00"}}); // a second one
+
+    TotalsState state;
+    state.filter = firmView ? FirmFilter{true, "alpha"} : FirmFilter{};
+    const AccountTotals before = refreshAndStoreAccountTotals(f.db(), state);
+    change(f.db());
+    const AccountTotals carried = refreshAndStoreAccountTotals(f.db(), state);
+    const auto stored = [](Database& db) {
+        return cell(db, "SELECT group_concat(CURR_VALUE || ' ' || CASH_BAL, ', ') FROM"
+                        " (SELECT * FROM invest WHERE CATAGORY = 'Info' ORDER BY ROWID)")
+            .toString();
+    };
+    const QString storedCarried = stored(f.db());
+
+    // A new connection keeps nothing from earlier passes.
+    f.close();
+    auto db = connectAccount(f.path());
+    TotalsState fresh;
+    fresh.filter = state.filter;
+    const AccountTotals whole = refreshAndStoreAccountTotals(*db, fresh);
+    const auto exact = [](double v) { return QString::number(v, 'g', 17); };
+    QCOMPARE(exact(carried.cash), exact(whole.cash));
+    QCOMPARE(exact(carried.value), exact(whole.value));
+    QCOMPARE(storedCarried, stored(*db));
+    QCOMPARE(carried.cash != before.cash || carried.value != before.value, moves);
 }
 
 void TestValuation::positionSummary_data() {
