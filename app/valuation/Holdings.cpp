@@ -334,15 +334,20 @@ void writeInfoRow(Database& db, const std::vector<qint64>& infoRows, double valu
 
 constexpr int kCarriedTriggers = 2;
 
+// The one number a statement answers.
+qint64 integerOf(Database& db, const QString& sql) {
+    Statement& s = db.cached(sql);
+    s.next();
+    const qint64 n = s.integer(0);
+    s.reset();
+    return n;
+}
+
 // Creates what is missing; false when anything was, so that nothing kept is trusted.
 bool watchTotalsInputs(Database& db) {
-    Statement& count =
-        db.cached(QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type = 'trigger'"
-                                 " AND name LIKE 'holdfolio_carried_%'"));
-    count.next();
-    const bool complete = count.integer(0) == kCarriedTriggers;
-    count.reset();
-    if (complete)
+    if (integerOf(db, QStringLiteral("SELECT count(*) FROM sqlite_temp_master WHERE type ="
+                                     " 'trigger' AND name LIKE 'holdfolio_carried_%'")) ==
+        kCarriedTriggers)
         return true;
     db.exec(
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS holdfolio_carried"
@@ -360,11 +365,7 @@ bool watchTotalsInputs(Database& db) {
 }
 
 qint64 schemaVersion(Database& db) {
-    Statement& s = db.cached(QStringLiteral("PRAGMA main.schema_version"));
-    s.next();
-    const qint64 version = s.integer(0);
-    s.reset();
-    return version;
+    return integerOf(db, QStringLiteral("PRAGMA main.schema_version"));
 }
 
 std::optional<Carried> readCarried(Database& db, const FirmFilter& filter) {
@@ -437,11 +438,7 @@ void storeCarried(Database& db, const FirmFilter& filter, const Carried& c, bool
 }
 
 qint64 transactionRows(Database& db) {
-    Statement& s = db.cached(QStringLiteral("SELECT count(*) FROM main.invest"));
-    s.next();
-    const qint64 rows = s.integer(0);
-    s.reset();
-    return rows;
+    return integerOf(db, QStringLiteral("SELECT count(*) FROM main.invest"));
 }
 
 // The cash balance, the account value and the Info rows, from the end of the last pass when
