@@ -316,9 +316,8 @@ PriceHistory parseAlphaVantageHistory(const QString& body) {
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         refuseAnswer(text);
     const QJsonObject root = doc.object();
-    for (const char* refusal : {"Error Message", "Note", "Information"})
-        if (root.contains(QLatin1StringView(refusal)))
-            throw PriceHistoryError(root.value(QLatin1StringView(refusal)).toString());
+    if (const auto refusal = alphaVantageRefusal(root))
+        throw PriceHistoryError(*refusal);
     const QJsonObject series = root.value(QStringLiteral("Time Series (Daily)")).toObject();
     QMap<QDate, double> days;
     for (auto it = series.constBegin(); it != series.constEnd(); ++it) {

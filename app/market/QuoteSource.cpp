@@ -173,9 +173,8 @@ public:
         if (error.error != QJsonParseError::NoError || !doc.isObject())
             refuseUnreadable(body);
         const QJsonObject root = doc.object();
-        for (const char* refusal : {"Error Message", "Note", "Information"})
-            if (root.contains(QLatin1StringView(refusal)))
-                throw QuoteSourceError(root.value(QLatin1StringView(refusal)).toString());
+        if (const auto refusal = alphaVantageRefusal(root))
+            throw QuoteSourceError(*refusal);
         const QJsonValue quote = root.value(QStringLiteral("Global Quote"));
         if (!quote.isObject())
             refuseUnreadable(body);
@@ -231,6 +230,13 @@ QString answerExcerpt(const QString& body) {
     return first.size() > kShownAnswerLength
                ? first.left(kShownAnswerLength) + QStringLiteral("...")
                : first;
+}
+
+std::optional<QString> alphaVantageRefusal(const QJsonObject& answer) {
+    for (const char* field : {"Error Message", "Note", "Information"})
+        if (answer.contains(QLatin1StringView(field)))
+            return answer.value(QLatin1StringView(field)).toString();
+    return std::nullopt;
 }
 
 QString quoteSourceName(QuoteSourceKind kind) {

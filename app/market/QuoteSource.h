@@ -12,6 +12,7 @@
 #include "app/market/QuoteServiceSettings.h"
 #include "common/Error.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -95,6 +96,9 @@ QString queryEncoded(const QString& value);
 QString withQuery(const QString& base, const QString& query);
 // What a refusal shows of an answer (lines ending CR LF): its first line, not the whole page.
 QString answerExcerpt(const QString& body);
+// Alpha Vantage's reason for answering without data (a bad symbol or key, a spent allowance),
+// none when the answer carries none.
+std::optional<QString> alphaVantageRefusal(const QJsonObject& answer);
 
 // The symbol Stooq knows: lower case, ".us" added where no market suffix is given.
 QString stooqSymbol(const QString& symbol);

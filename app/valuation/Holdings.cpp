@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace holdfolio::valuation {
@@ -150,6 +151,8 @@ Scan scanTransactions(Database& db, const FirmFilter& filter, Wanted wanted,
     ByteMap<size_t> heldOf;
     for (size_t i = 0; i < end.held.size(); ++i)
         heldOf.insert(end.held[i].security, i);
+    constexpr size_t kNone = SIZE_MAX;
+    std::vector<size_t> heldOfCard(cards.size(), kNone);
 
     // Only the columns the wanted figures read: over a large account each one costs.
     QStringList columns;
@@ -208,19 +211,25 @@ Scan scanTransactions(Database& db, const FirmFilter& filter, Wanted wanted,
         } else if (wanted.value) {
             held = s.numberOrNull(Held);
         }
-        if (wanted.value && inView && held) {
-            const size_t* h = heldOf.find(security);
-            const size_t i = h ? *h : end.held.size();
-            if (!h) {
-                heldOf.insert(security, i);
-                end.held.push_back({security.toByteArray()});
+        // With the rollup the card is looked up anyway; only carded rows count in the value
+        // then, and the card remembers where its shares are summed.
+        const size_t* card = wanted.groups ? cardOf.find(security) : nullptr;
+        if (wanted.value && inView && held && (card || !wanted.groups)) {
+            size_t* viaCard = card ? &heldOfCard[*card] : nullptr;
+            size_t i = viaCard ? *viaCard : kNone;
+            if (i == kNone) {
+                const size_t* h = heldOf.find(security);
+                i = h ? *h : end.held.size();
+                if (!h) {
+                    heldOf.insert(security, i);
+                    end.held.push_back({security.toByteArray()});
+                }
+                if (viaCard)
+                    *viaCard = i;
             }
             end.held[i].shares += *held;
             end.held[i].changed = true;
         }
-        if (!wanted.groups)
-            continue;
-        const size_t* card = cardOf.find(security);
         if (!card)
             continue;
         const bool sideNull = s.isNull(Side);
